@@ -1,0 +1,71 @@
+#include "core/common/deploymentconfig.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+
+bool DeploymentConfig::load(const QString& file, QString* error)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("cannot open deployment configuration %1: %2").arg(file, f.errorString());
+        return false;
+    }
+    QJsonParseError pe{};
+    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &pe);
+    if (!doc.isObject()) {
+        if (error)
+            *error = QStringLiteral("deployment configuration %1 is not a JSON object: %2")
+                         .arg(file, pe.errorString());
+        return false;
+    }
+    const QJsonObject o = doc.object();
+    urls = o.value(QStringLiteral("Urls")).toObject();
+    collectUrls = o.value(QStringLiteral("CollectUrls")).toObject();
+    signKey = o.value(QStringLiteral("signKey")).toString();
+    rsaModulus = o.value(QStringLiteral("rsaModulus")).toString();
+    analyticsUrl = o.value(QStringLiteral("analyticsUrl")).toString();
+    caCertificates = o.value(QStringLiteral("caCertificates")).toString();
+    if (!caCertificates.isEmpty() && QFileInfo(caCertificates).isRelative())
+        caCertificates = QFileInfo(file).absoluteDir().filePath(caCertificates);
+    sourceFile = QFileInfo(file).absoluteFilePath();
+    return true;
+}
+
+QString DeploymentConfig::shippedDefaultPath()
+{
+    return QStringLiteral(":/config/deployment.json");
+}
+
+DeploymentConfig DeploymentConfig::shippedDefault()
+{
+    DeploymentConfig c;
+    if (!c.load(shippedDefaultPath()))
+        c.load(QStringLiteral(TUMOPAY_SOURCE_DIR "/resources/config/deployment.json"));
+    return c;
+}
+
+namespace {
+DeploymentConfig*& instance()
+{
+    static DeploymentConfig* c = nullptr;
+    return c;
+}
+} // namespace
+
+DeploymentConfig& DeploymentConfig::current()
+{
+    if (!instance())
+        instance() = new DeploymentConfig(shippedDefault());
+    return *instance();
+}
+
+void DeploymentConfig::setCurrent(const DeploymentConfig& config)
+{
+    if (!instance())
+        instance() = new DeploymentConfig(config);
+    else
+        *instance() = config;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+// The deployment: one JSON file naming the servers (the interface table
+// "Urls" and the collection table "CollectUrls"), the shared signature key,
+// the RSA modulus of the PIN block, extra trusted CA certificates and the
+// usage-analytics collector. Keys are never built into the code: a value
+// missing here makes the request that needs it fail with a clear message.
+class DeploymentConfig final
+{
+public:
+    // Reads FILE; on failure returns false and sets error. A relative
+    // "caCertificates" path is made absolute against the file's folder.
+    bool load(const QString& file, QString* error = nullptr);
+    // The shipped default (interface layout, no keys).
+    static DeploymentConfig shippedDefault();
+    static QString shippedDefaultPath();
+
+    // The process-wide deployment, set at start (tests may replace it).
+    static DeploymentConfig& current();
+    static void setCurrent(const DeploymentConfig& config);
+
+    QJsonObject urls;          // "Urls"
+    QJsonObject collectUrls;   // "CollectUrls"
+    QString signKey;           // "signKey", 26 characters; never logged
+    QString rsaModulus;        // "rsaModulus", 256 hex digits
+    QString caCertificates;    // absolute path of a PEM file, or empty
+    QString analyticsUrl;      // "analyticsUrl", optional
+    QString sourceFile;        // where it was read from
+};

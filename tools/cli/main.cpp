@@ -1,0 +1,71 @@
+#include "clicommand.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTextStream>
+#include <algorithm>
+#include <cstdio>
+
+std::vector<CliCommand>& CliRegistry::commands()
+{
+    static std::vector<CliCommand> list;
+    return list;
+}
+
+void Cli::out(const QString& line)
+{
+    const QByteArray b = line.toUtf8() + '\n';
+    fwrite(b.constData(), 1, size_t(b.size()), stdout);
+    fflush(stdout);
+}
+
+void Cli::err(const QString& line)
+{
+    const QByteArray b = line.toUtf8() + '\n';
+    fwrite(b.constData(), 1, size_t(b.size()), stderr);
+}
+
+QByteArray Cli::readFileOrStdin(const QString& path, QString* error)
+{
+    QFile f;
+    bool ok = path == QStringLiteral("-") ? f.open(stdin, QIODevice::ReadOnly) : (f.setFileName(path), f.open(QIODevice::ReadOnly));
+    if (!ok) {
+        if (error)
+            *error = QStringLiteral("cannot read %1: %2").arg(path, f.errorString());
+        return {};
+    }
+    return f.readAll();
+}
+
+static void printHelp()
+{
+    auto cmds = CliRegistry::commands();
+    std::sort(cmds.begin(), cmds.end(), [](const CliCommand& a, const CliCommand& b) { return a.name < b.name; });
+    Cli::out(QStringLiteral("usage: tumopay-cli COMMAND [ARGS...]\n\n"
+                            "Developer and support tool over the tumopay client library.\n\ncommands:"));
+    for (const CliCommand& c : cmds)
+        Cli::out(QStringLiteral("  %1\n      %2").arg(c.usage, c.summary));
+    Cli::out(QStringLiteral("\n'tumopay-cli COMMAND --help' shows the usage of one command."));
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty() || args.first() == QStringLiteral("--help") || args.first() == QStringLiteral("-h")) {
+        printHelp();
+        return args.isEmpty() ? 2 : 0;
+    }
+    const QString name = args.takeFirst();
+    for (const CliCommand& c : CliRegistry::commands()) {
+        if (c.name != name)
+            continue;
+        if (args.contains(QStringLiteral("--help"))) {
+            Cli::out(QStringLiteral("usage: tumopay-cli %1\n%2").arg(c.usage, c.summary));
+            return 0;
+        }
+        return c.run(args);
+    }
+    Cli::err(QStringLiteral("tumopay-cli: unknown command '%1' (see tumopay-cli --help)").arg(name));
+    return 2;
+}
