@@ -10,6 +10,7 @@ target_compile_definitions(tumopay_options INTERFACE
   QT_USE_QSTRINGBUILDER
   QT_NO_KEYWORDS
   TUMOPAY_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+  TUMOPAY_BUILD_DIR="${PROJECT_BINARY_DIR}"
   TUMOPAY_VERSION="${PROJECT_VERSION}")
 target_compile_options(tumopay_options INTERFACE -Wall -Wextra -Wno-unused-parameter)
 if(TUMOPAY_WERROR)
