@@ -1,0 +1,41 @@
+#include "core/store/systemdate.h"
+
+#include "core/store/globaldatamanager.h"
+
+#include <QRegularExpression>
+
+bool SystemDate::storedServerTime(qint64* msecs)
+{
+    const QVariant v = GlobalDataManager::sharedDataManager().dataDic().value(kGlobalDataManager_SystemTime);
+    const QString text = v.metaType() == QMetaType::fromType<Node>() ? v.value<Node>().toText() : v.toString();
+    // The leading number counts; a text without one is no time at all and
+    // must not turn every time stamp into 1970.
+    static const QRegularExpression leading(QStringLiteral("^\\s*([+-]?\\d+(?:\\.\\d*)?)"));
+    const QRegularExpressionMatch m = leading.match(text);
+    if (!m.hasMatch())
+        return false;
+    bool ok = false;
+    const double value = m.captured(1).toDouble(&ok);
+    if (!ok)
+        return false;
+    *msecs = qint64(value);
+    return true;
+}
+
+QDateTime SystemDate::systemDate()
+{
+    qint64 msecs = 0;
+    if (storedServerTime(&msecs))
+        return QDateTime::fromMSecsSinceEpoch(msecs);
+    return QDateTime::currentDateTime();
+}
+
+QString SystemDate::getSystemTimeString()
+{
+    return systemDate().toString(QStringLiteral("yyyyMMdd"));
+}
+
+QString SystemDate::getCurrentTimeForSeconds()
+{
+    return systemDate().toString(QStringLiteral("yyyyMMddHHmmss"));
+}
