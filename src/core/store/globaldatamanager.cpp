@@ -1,5 +1,7 @@
 #include "core/store/globaldatamanager.h"
 
+#include "core/security/deviceidentifier.h"
+
 #include <limits>
 
 GlobalDataManager& GlobalDataManager::sharedDataManager()
@@ -68,4 +70,9 @@ void GlobalDataManager::reset()
     m_dataDic.clear();
     m_isLoginSuccess = false;
     m_isBindSuccess = false;
+}
+
+QString GlobalDataManager::getDeviceId()
+{
+    return DeviceIdentifier::getDeviceId();
 }

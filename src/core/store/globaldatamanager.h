@@ -45,6 +45,8 @@ public:
     // seconds, from the launch configuration (defaults 5 and 120).
     static int getClientEveryTime();
     static int getClientTimeOut();
+    // The installation's device identifier (kept in the preferences, not here).
+    static QString getDeviceId();
 
     // The leading decimal number of a text, 0 when there is none.
     static int integerValue(const QString& text);
