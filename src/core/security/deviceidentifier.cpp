@@ -5,6 +5,8 @@
 #include "core/security/processrandom.h"
 
 #include <QCryptographicHash>
+#include <QDebug>
+#include <QSettings>
 
 namespace {
 const QString kPreferenceKey = QStringLiteral("AppDeviceIdKey");
@@ -36,6 +38,10 @@ QString DeviceIdentifier::getDeviceId()
     const QString id = QStringLiteral("iphone") + chosen.word + digest(chosen.value);
     profile.setPreference(kPreferenceKey, id);
     profile.synchronize();
+    // Not fatal for this run, but the next launch would make a new identifier.
+    if (profile.preferences().status() != QSettings::NoError)
+        qWarning().noquote() << QStringLiteral("DeviceIdentifier: the device identifier could not be stored in %1")
+                                    .arg(profile.directory());
     return id;
 }
 
