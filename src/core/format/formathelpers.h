@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/store/systemdate.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -41,3 +43,14 @@ bool isValidMobileNumber(const QString& text);
 // the list where it occurs, and placed in front even when absent), then the
 // rest in the given order. Unknown provinces keep the list as it is.
 QStringList sortCountyCityWithProvince(const QString& province, const QStringList& cities);
+
+// The server day "yyyyMMdd" and the system date as "yyyyMMddHHmmss", for
+// callers that reach every text helper through this header.
+inline QString getSystemTimeString()
+{
+    return SystemDate::getSystemTimeString();
+}
+inline QString getCurrentTimeForSeconds()
+{
+    return SystemDate::getCurrentTimeForSeconds();
+}
