@@ -13,26 +13,40 @@ class UIImage
 {
 public:
     UIImage() = default;
-    // By name, e.g. "common_btn_back.png"; null when the resources lack it.
+    // By name, e.g. "common_btn_back.png"; null (and one warning per name)
+    // when neither the search path nor the resources have it.
     static UIImage imageNamed(const QString& name);
+    // Wraps a pixmap made in code; its device pixel ratio decides its size.
+    static UIImage fromPixmap(const QPixmap& pixmap, const QString& name = {});
 
     bool isNull() const { return m_pixmap.isNull(); }
     QSize size() const;                 // in points
     QPixmap pixmap() const { return m_pixmap; }
     QString name() const { return m_name; }
 
-    // Caps in points (top, left, bottom, right); none by default.
+    // Caps in points; none by default. QMargins order is left, top, right,
+    // bottom; the four-int form takes them in the phone toolkit's order.
     UIImage resizableImageWithCapInsets(const QMargins& caps) const;
+    UIImage resizableImageWithCapInsets(int top, int left, int bottom, int right) const;
+    // Left and top caps; the right and bottom caps are what is left after a
+    // one-point middle. A zero cap stretches that direction as a whole.
     UIImage stretchableImageWithLeftCapWidth(int left, int top) const;
     QMargins capInsets() const { return m_caps; }
     bool isStretchable() const { return m_stretch; }
 
     // Draws into rect (points): stretched by the caps when stretchable,
-    // scaled to the rect otherwise.
+    // scaled to the rect otherwise. Caps wider than the rect shrink in
+    // proportion.
     void drawInRect(QPainter& p, const QRectF& rect) const;
+    // The picture drawn at size (points) into a 2x pixmap, e.g. for a QLabel.
+    QPixmap renderedPixmap(const QSize& size) const;
 
-    // Folder or resource prefix where pictures are looked up first (tests).
+    // Folder or resource prefix where pictures are looked up first (tests);
+    // an empty path looks in the resources only. Clears the cache.
     static void setSearchPath(const QString& path);
+    static void clearCache();
+
+    static constexpr qreal kScale = 2.0;
 
 private:
     QPixmap m_pixmap;

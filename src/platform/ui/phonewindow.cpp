@@ -1,0 +1,111 @@
+#include "platform/ui/phonewindow.h"
+
+#include "platform/ui/modalpresenter.h"
+#include "platform/ui/phonescreen.h"
+#include "platform/ui/phonestatusbar.h"
+#include "platform/ui/uiviewcontroller.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+QPointer<PhoneWindow>& keyWindowSlot()
+{
+    static QPointer<PhoneWindow> window;
+    return window;
+}
+} // namespace
+
+PhoneWindow::PhoneWindow(QWidget* parent)
+    : QWidget(parent), m_screen(new QWidget(this)), m_statusBar(new PhoneStatusBar(m_screen)),
+      m_rootHost(new QWidget(m_screen)), m_modalLayer(new QWidget(m_screen)), m_panel(new QWidget(this)),
+      m_panelLayout(new QVBoxLayout(m_panel)),
+      m_presenter(new ModalPresenter(m_modalLayer, m_rootHost, this))
+{
+    if (!keyWindowSlot())
+        keyWindowSlot() = this;
+    setObjectName(u"phoneWindow"_s);
+    setWindowTitle(u"tumopay"_s);
+
+    m_screen->setObjectName(u"phoneScreen"_s);
+    m_screen->setFixedSize(PhoneScreen::bounds().size());
+    m_screen->setAutoFillBackground(true);
+    QPalette pal = m_screen->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    m_screen->setPalette(pal);
+
+    m_statusBar->setGeometry(0, 0, PhoneScreen::kWidth, PhoneScreen::kStatusBarHeight);
+    m_rootHost->setObjectName(u"applicationFrame"_s);
+    m_rootHost->setGeometry(PhoneScreen::applicationFrame());
+    m_modalLayer->setObjectName(u"modalLayer"_s);
+    m_modalLayer->setGeometry(PhoneScreen::applicationFrame());
+    m_modalLayer->hide();
+
+    m_panel->setObjectName(u"simulatorPanel"_s);
+    m_panelLayout->setContentsMargins(0, 0, 0, 0);
+    m_panelLayout->setAlignment(Qt::AlignTop);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(m_screen, 0, Qt::AlignTop);
+    layout->addWidget(m_panel, 0, Qt::AlignTop);
+}
+
+PhoneWindow::~PhoneWindow()
+{
+    // Screens go before the widgets that hold their views: a screen's
+    // destructor may still touch its controls.
+    if (m_root) {
+        m_root->setParent(nullptr);
+        std::unique_ptr<UIViewController> root(m_root.data());
+    }
+}
+
+PhoneWindow* PhoneWindow::keyWindow() { return keyWindowSlot(); }
+
+UIViewController* PhoneWindow::rootViewController() const { return m_root; }
+
+void PhoneWindow::setRootViewController(UIViewController* root)
+{
+    if (root == m_root)
+        return;
+    const bool covered = !m_presenter->presentedControllers().isEmpty();
+    if (UIViewController* old = m_root) {
+        old->beginAppearanceTransition(false, false);
+        if (old->isViewLoaded())
+            old->view()->hide();
+        old->endAppearanceTransition();
+        old->deleteLater();
+    }
+    m_root = root;
+    m_presenter->setRootViewController(root);
+    if (!root)
+        return;
+    root->setParent(this);
+    QWidget* v = root->view();
+    v->setParent(m_rootHost);
+    v->setGeometry(m_rootHost->rect());
+    v->show();
+    if (covered)
+        return;   // appears when the modal screens go
+    m_rootHost->show();
+    root->beginAppearanceTransition(true, false);
+    root->endAppearanceTransition();
+}
+
+void PhoneWindow::dismissAllModals(bool animated) { m_presenter->dismissAll(animated); }
+
+QWidget* PhoneWindow::desktopWindow() { return window(); }
+
+void PhoneWindow::addSimulatorWidget(QWidget* widget)
+{
+    if (m_panelLayout->count() == 0)
+        m_panelLayout->setContentsMargins(8, 8, 8, 8);
+    m_panelLayout->addWidget(widget);
+}
