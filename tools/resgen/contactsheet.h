@@ -1,0 +1,17 @@
+#pragma once
+
+#include "picturecatalog.h"
+
+#include <QImage>
+#include <QList>
+
+// One overview picture of every generated picture at its point size, each
+// on a neutral tile with its name, and stretchable ones also drawn stretched
+// by their caps so that seams would show.
+class ContactSheet
+{
+public:
+    static QImage render(const QList<PictureCatalog::Entry>& entries, int widthPoints = 1400);
+    // Draws image (at PictureCatalog::kScale) into target (points) as a nine-patch.
+    static void drawStretched(QPainter& p, const QImage& image, const QMargins& caps, const QRectF& target);
+};
