@@ -2,16 +2,17 @@
 
 #include "core/net/connection_parser_delegate.h"
 
+#include <QList>
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class Connection_Parser;
 
 // The single entry point through which screens talk to the bank's server:
 // requests run one at a time in send order, each with one callback.
-// (Contract only: the implementation lives in netcontroller.cpp.)
 class NetController final : public QObject
 {
     Q_OBJECT
@@ -48,6 +49,17 @@ public:
 
     // For tests: drop queue and cache, re-read the switches.
     void reset();
+
+    // Read by the exchanges.
+    bool isLog() const;
+    int dataType() const;
+    bool hasCacheData(const QString& urlType) const;
+    Node cacheData(const QString& urlType) const;
+    void setCacheData(const QString& urlType, const Node& tree);
+    // The platform's network activity indicator; without one the calls do nothing.
+    void setNetworkActivityIndicatorHandler(std::function<void(bool)> handler);
+    // The queue as it is now (first = running), for diagnostics and tests.
+    QList<Connection_Parser*> connectionArray() const;
 
 private:
     NetController();

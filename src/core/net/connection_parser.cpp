@@ -1,0 +1,319 @@
+#include "core/net/connection_parser.h"
+
+#include "core/common/deploymentconfig.h"
+#include "core/net/netcontroller.h"
+#include "core/net/netlogmasker.h"
+#include "core/net/networkaccess.h"
+#include "core/net/requestbody.h"
+#include "core/security/signencrypt.h"
+#include "core/tree/jsontreebuilder.h"
+#include "core/tree/xmltreebuilder.h"
+
+#include <QFile>
+#include <QNetworkReply>
+#include <QTimer>
+#include <QVariant>
+#include <cstdio>
+
+namespace {
+const QString& customUrlType()
+{
+    static const QString s = QStringLiteral("customUrlType");
+    return s;
+}
+
+// A reply that carries an HTTP status is an answer, whatever the status: the
+// head is not examined and an error page is read like any other body. Only
+// errors below HTTP (connection, TLS, proxy, a cut transfer) are failures.
+bool isTransportFailure(QNetworkReply* reply)
+{
+    const QNetworkReply::NetworkError e = reply->error();
+    if (e == QNetworkReply::NoError)
+        return false;
+    const bool hasStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    const bool httpLevel = (e >= QNetworkReply::ContentAccessDenied && e <= QNetworkReply::UnknownContentError)
+        || (e >= QNetworkReply::InternalServerError && e <= QNetworkReply::UnknownServerError);
+    return !(hasStatus && httpLevel);
+}
+} // namespace
+
+Connection_Parser::Connection_Parser(int connectID, const QString& urlType, bool isCustomUrl,
+                                     const QString& bodyString, Connection_Parser_Delegate* callBack,
+                                     NetController* netShare, QObject* parent)
+    : QObject(parent)
+    , m_netShare(netShare)
+    , m_connectID(connectID)
+    , m_urlType(urlType)
+    , m_isCustomUrl(isCustomUrl)
+    , m_callBackDelegate(callBack)
+{
+    if (auto* object = dynamic_cast<QObject*>(callBack)) {
+        m_requester = object;
+        m_requesterIsObject = true;
+    }
+    const InterfaceTable table = InterfaceTable::current();
+    const int defaultType = m_netShare ? m_netShare->dataType() : table.defaultDataType();
+    if (urlType == customUrlType()) {
+        m_urlString = bodyString;
+        m_hasBody = false;
+        m_dataType = defaultType;
+    } else {
+        m_bodyString = bodyString;
+        m_urlDictionary = table.resolve(urlType, isCustomUrl);
+        m_urlString = m_urlDictionary.urlString;
+        m_dataType = m_urlDictionary.dataType;
+        if (m_dataType == -1)
+            m_dataType = defaultType;
+    }
+    m_requestTimeout = table.requestTimeout();
+    log(QStringLiteral("初始化\t请求——解析类__urlType:%1\n").arg(m_urlType));
+    log(QStringLiteral("请求的url是:%1\n发送的body是:%2\n")
+            .arg(NetLogMasker::maskBody(m_urlString), NetLogMasker::maskBody(m_bodyString)));
+}
+
+Connection_Parser::~Connection_Parser()
+{
+    log(QStringLiteral("请求——解析类\t释放__urlType:%1\n").arg(m_urlType));
+    stopTimer();
+    if (m_connection) {
+        m_connection->disconnect(this);
+        m_connection->abort();
+        m_connection->deleteLater();
+    }
+}
+
+void Connection_Parser::setFilePath(const QString& filePath)
+{
+    m_filePath = filePath;
+    m_urlString = QUrl::fromLocalFile(filePath).toString();
+}
+
+void Connection_Parser::log(const QString& text) const
+{
+    if (m_netShare)
+        m_netShare->netLog(text);
+}
+
+QString Connection_Parser::missingKeyFor(const QString& body)
+{
+    const QList<RequestBody::Pair> pairs = RequestBody::parse(body);
+    for (const RequestBody::Pair& p : pairs) {
+        if (!p.second.isEmpty())
+            continue;
+        if (p.first == u"signData" && !SignEncrypt::hasKey())
+            return QStringLiteral("signKey");
+        if ((p.first == u"rsaPin" || p.first == u"password") && !SignEncrypt::hasRsaModulus())
+            return QStringLiteral("rsaModulus");
+    }
+    return {};
+}
+
+void Connection_Parser::stopTimer()
+{
+    if (m_timer && m_timer->isActive())
+        m_timer->stop();
+    m_timerFired = true;
+}
+
+void Connection_Parser::startConnect()
+{
+    if (m_isConnect)
+        return;
+    m_isConnect = true;
+
+    if (m_netShare && m_netShare->hasCacheData(m_urlType)) {
+        m_isExit = true;
+        const Node cached = m_netShare->cacheData(m_urlType);
+        log(QStringLiteral("接口%1缓存的数据是:%2\n")
+                .arg(m_urlType, QString::fromUtf8(NetLogMasker::maskTree(cached).toJsonText(true))));
+        finishWith(cached, Success);
+        return;
+    }
+
+    // A body whose signature or PIN block came out empty for want of a key
+    // would be refused by the server anyway; say why and send nothing.
+    const QString missing = m_hasBody ? missingKeyFor(m_bodyString) : QString();
+    if (!missing.isEmpty()) {
+        const QByteArray line = QStringLiteral("tumopay: the deployment configuration has no %1; request %2 not sent\n")
+                                    .arg(missing, m_urlType).toUtf8();
+        fwrite(line.constData(), 1, size_t(line.size()), stderr);
+        m_isExit = true;
+        log(QStringLiteral("接口%1请求网络出现问题\n").arg(m_urlType));
+        finishWith(Node(), TransportFailure);
+        return;
+    }
+
+    m_receiveBuffer.clear();
+    if (!m_filePath.isEmpty()) {
+        m_isExit = true;   // no transport to cancel
+        QTimer::singleShot(0, this, &Connection_Parser::readFile);
+        return;
+    }
+
+    QNetworkRequest request = NetworkAccess::request(QUrl(m_urlString));
+    for (auto it = m_httpHeadDictionary.cbegin(); it != m_httpHeadDictionary.cend(); ++it)
+        request.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
+    QNetworkAccessManager& manager = NetworkAccess::manager();
+    if (m_hasBody) {
+        if (!request.hasRawHeader("Content-Type"))
+            request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+        m_connection = manager.post(request, m_bodyString.toUtf8());
+    } else {
+        m_connection = manager.get(request);
+    }
+    connect(m_connection, &QNetworkReply::readyRead, this, &Connection_Parser::onReadyRead);
+    connect(m_connection, &QNetworkReply::finished, this, &Connection_Parser::onFinished);
+
+    if (!m_timer) {
+        m_timer = new QTimer(this);
+        m_timer->setSingleShot(true);
+        connect(m_timer, &QTimer::timeout, this, &Connection_Parser::onTimeLimit);
+    }
+    m_timer->start(std::chrono::seconds(qMax(0, m_requestTimeout)));
+    m_timerFired = false;
+}
+
+void Connection_Parser::onReadyRead()
+{
+    if (m_connection)
+        m_receiveBuffer += m_connection->readAll();
+}
+
+void Connection_Parser::onFinished()
+{
+    QNetworkReply* reply = m_connection;
+    if (!reply || m_isStopped)
+        return;
+    m_receiveBuffer += reply->readAll();
+    const bool failed = isTransportFailure(reply);
+    if (failed) {
+        stopTimer();
+        log(QStringLiteral("接口%1请求网络出现问题\n").arg(m_urlType));
+        stop();
+        finishWith(Node(), TransportFailure);
+        return;
+    }
+    reply->disconnect(this);
+    reply->deleteLater();
+    m_connection = nullptr;
+    deliverAnswer();
+}
+
+void Connection_Parser::readFile()
+{
+    if (m_isStopped)
+        return;
+    QFile f(m_filePath);
+    if (!f.open(QIODevice::ReadOnly)) {
+        log(QStringLiteral("接口%1请求网络出现问题\n").arg(m_urlType));
+        finishWith(Node(), TransportFailure);
+        return;
+    }
+    m_receiveBuffer = f.readAll();
+    deliverAnswer();
+}
+
+void Connection_Parser::deliverAnswer()
+{
+    stopTimer();
+    log(QStringLiteral("接口%1请求输出数据:%2\n").arg(m_urlType, NetLogMasker::maskText(QString::fromUtf8(m_receiveBuffer))));
+    if (m_urlDictionary.noParser) {
+        finishWith(Node::bytes(m_receiveBuffer), RawAnswer);
+        return;
+    }
+    switch (m_dataType) {
+    case 1: {
+        const ParsedTree parsed = JsonTreeBuilder::parse(m_receiveBuffer);
+        if (parsed.ok()) {
+            log(QStringLiteral("接口%1解析后的json数据是:%2\n")
+                    .arg(m_urlType, QString::fromUtf8(NetLogMasker::maskTree(parsed.tree).toJsonText(true))));
+            finishWith(parsed.tree, Success);
+        } else {
+            log(QStringLiteral("接口%1返回的json数据解析错误！\n").arg(m_urlType));
+            finishWith(Node::bytes(m_receiveBuffer), ParseFailure);
+        }
+        return;
+    }
+    case 0: {
+        const ParsedTree parsed = XmlTreeBuilder::parse(m_receiveBuffer);
+        if (parsed.ok()) {
+            log(QStringLiteral("接口%1返回的xml数据解析成功,数据是:%2\n")
+                    .arg(m_urlType, QString::fromUtf8(NetLogMasker::maskTree(parsed.tree).toJsonText(true))));
+            applyCachingRule(parsed.tree);
+            finishWith(parsed.tree, Success);
+        } else {
+            log(QStringLiteral("接口%1返回的xml数据解析错误！\n").arg(m_urlType));
+            finishWith(Node::bytes(m_receiveBuffer), ParseFailure);
+        }
+        return;
+    }
+    default:
+        log(QStringLiteral("接口%1请求返回其他数据！\n").arg(m_urlType));
+        finishWith(Node::bytes(m_receiveBuffer), UnreadFormat);
+    }
+}
+
+void Connection_Parser::applyCachingRule(const Node& root)
+{
+    if (!m_netShare)
+        return;
+    const QString rule = m_urlDictionary.cache;
+    bool cache = rule == u"YES";
+    if (!cache && rule.contains(u'=')) {
+        const qsizetype eq = rule.indexOf(u'=');
+        const Node entry = root.value(rule.left(eq));
+        cache = entry.isText() && entry.toText() == rule.mid(eq + 1);
+    }
+    if (cache)
+        m_netShare->setCacheData(m_urlType, root);
+}
+
+void Connection_Parser::onTimeLimit()
+{
+    if (m_isOver || m_isStopped)
+        return;
+    log(QStringLiteral("接口%1请求网络连接超时\n").arg(m_urlType));
+    m_timerFired = true;
+    stop();
+    finishWith(Node(), TimeLimit);
+}
+
+void Connection_Parser::stop()
+{
+    log(QStringLiteral("接口%1请求停止\n").arg(m_urlType));
+    stopTimer();
+    m_isStopped = true;
+    if (!m_isExit && m_connection) {
+        QNetworkReply* reply = m_connection;
+        m_connection = nullptr;
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+    }
+}
+
+void Connection_Parser::netForceStop(int)
+{
+    callBackWithConnectID(m_connectID, Node(), Stopped);
+}
+
+void Connection_Parser::finishWith(const Node& data, int netState)
+{
+    callBackWithConnectID(m_connectID, data, netState);
+    // The callback may have removed this exchange; the manager only defers
+    // its deletion, so the call below is safe either way.
+    if (m_netShare)
+        m_netShare->startNewConnectAndRemoveOld(m_tag);
+}
+
+void Connection_Parser::callBackWithConnectID(int connectID, const Node& data, int netState)
+{
+    if (m_isOver)
+        return;
+    m_isOver = true;
+    if (!m_callBackDelegate)
+        return;
+    if (m_requesterIsObject && (!m_requester || m_requester->property("tumopayClosing").toBool()))
+        return;   // the requesting screen is gone
+    m_callBackDelegate->callBackWithConnectID(connectID, data, netState);
+}

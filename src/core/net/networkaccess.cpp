@@ -1,0 +1,46 @@
+#include "core/net/networkaccess.h"
+
+#include "core/net/truststore.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+namespace {
+QPointer<QNetworkAccessManager>& sharedManager()
+{
+    static QPointer<QNetworkAccessManager> m;
+    return m;
+}
+QPointer<CookieJar>& sharedJar()
+{
+    static QPointer<CookieJar> j;
+    return j;
+}
+} // namespace
+
+QNetworkAccessManager& NetworkAccess::manager()
+{
+    QPointer<QNetworkAccessManager>& m = sharedManager();
+    if (!m) {
+        // Owned by the application so that it goes before the event loop does.
+        m = new QNetworkAccessManager(QCoreApplication::instance());
+        auto* jar = new CookieJar;
+        m->setCookieJar(jar);   // the manager takes ownership
+        sharedJar() = jar;
+    }
+    return *m;
+}
+
+CookieJar& NetworkAccess::cookieJar()
+{
+    manager();
+    return *sharedJar();
+}
+
+QNetworkRequest NetworkAccess::request(const QUrl& url)
+{
+    QNetworkRequest r(url);
+    // Also for plain addresses: a redirect may lead to HTTPS.
+    r.setSslConfiguration(TrustStore::sslConfiguration());
+    return r;
+}
