@@ -5,6 +5,7 @@
 #include "platform/ui/phonestatusbar.h"
 #include "platform/ui/uiviewcontroller.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -52,7 +53,9 @@ PhoneWindow::PhoneWindow(QWidget* parent)
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    // The offscreen platform takes no size hints and warns about each one.
+    if (QGuiApplication::platformName() != u"offscreen")
+        layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(m_screen, 0, Qt::AlignTop);
     layout->addWidget(m_panel, 0, Qt::AlignTop);
 }
