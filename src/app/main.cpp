@@ -1,0 +1,142 @@
+// tumopay: the phone client in a desktop window, with the simulator
+// controls beside the phone screen.
+
+#include "core/common/deploymentconfig.h"
+#include "core/common/profile.h"
+#include "platform/automation/automationserver.h"
+#include "platform/resources/resources.h"
+#include "platform/simulator/simulatorpanel.h"
+#include "platform/ui/phonescreen.h"
+#include "platform/ui/phonewindow.h"
+#include "platform/ui/uifont.h"
+#include "screens/shell/appdelegate.h"
+#include "screens/shell/screenshotcatalog.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QTimer>
+#include <cstdio>
+#include <memory>
+
+namespace {
+void complain(const QString& message)
+{
+    const QByteArray b = QStringLiteral("tumopay: %1\n").arg(message).toUtf8();
+    fwrite(b.constData(), 1, size_t(b.size()), stderr);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The phone draws at device pixel ratio 2, on a real display as well as
+    // offscreen (screenshots at 2x).
+    if (qEnvironmentVariableIsEmpty("QT_SCALE_FACTOR"))
+        qputenv("QT_SCALE_FACTOR", "2");
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("tumopay"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Norvane快付"));
+    QApplication::setApplicationVersion(QStringLiteral(TUMOPAY_VERSION));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "The phone client of the shake-to-transfer service, in a phone window with simulator controls beside it."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption profileOption(QStringLiteral("profile"),
+        QStringLiteral("Keep preferences, documents, library and cookies under DIR (default: %1).")
+            .arg(Profile::defaultDirectory()),
+        QStringLiteral("DIR"));
+    const QCommandLineOption configOption(QStringLiteral("config"),
+        QStringLiteral("Read the deployment (interface table, keys, extra CA certificates) from FILE "
+                       "(default: the shipped one)."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption screenOption(QStringLiteral("screen"),
+        QStringLiteral("Phone screen height in points: 568 (default) or 480."), QStringLiteral("568|480"),
+        QStringLiteral("568"));
+    const QCommandLineOption automationOption(QStringLiteral("automation"),
+        QStringLiteral("Listen for automation commands (JSON lines) on the local socket PATH."),
+        QStringLiteral("PATH"));
+    const QCommandLineOption screenshotsOption(QStringLiteral("screenshots"),
+        QStringLiteral("Render the home screen, the open drawer and every known screen to OUTDIR/<name>.png, then exit."),
+        QStringLiteral("OUTDIR"));
+    const QCommandLineOption onlyOption(QStringLiteral("only"),
+        QStringLiteral("With --screenshots: render only the screens NAME (comma-separated)."), QStringLiteral("NAME"));
+    // Taken by Qt itself before we parse; listed so that --help shows it.
+    const QCommandLineOption platformOption(QStringLiteral("platform"),
+        QStringLiteral("Qt platform plugin, e.g. offscreen for a run without a display."), QStringLiteral("NAME"));
+    parser.addOptions({profileOption, configOption, screenOption, automationOption, screenshotsOption, onlyOption,
+                       platformOption});
+    parser.process(app);
+
+    if (!parser.positionalArguments().isEmpty()) {
+        complain(QStringLiteral("unexpected argument '%1' (see tumopay --help)").arg(parser.positionalArguments().first()));
+        return 2;
+    }
+
+    bool screenOk = false;
+    const int screenHeight = parser.value(screenOption).toInt(&screenOk);
+    if (!screenOk || (screenHeight != 568 && screenHeight != 480)) {
+        complain(QStringLiteral("--screen must be 568 or 480, not '%1'").arg(parser.value(screenOption)));
+        return 2;
+    }
+    PhoneScreen::setHeight(screenHeight);
+
+    if (parser.isSet(profileOption)) {
+        const QString dir = parser.value(profileOption);
+        if (dir.isEmpty() || !QDir().mkpath(dir) || !QFileInfo(dir).isWritable()) {
+            complain(QStringLiteral("cannot use profile folder '%1'").arg(dir));
+            return 2;
+        }
+        Profile::setCurrentDirectory(dir);
+    }
+
+    if (!Resources::registerBundle())
+        complain(QStringLiteral("no resource bundle found (looked in: %1); pictures will be missing")
+                 .arg(Resources::candidatePaths().join(QStringLiteral(", "))));
+
+    if (parser.isSet(configOption)) {
+        DeploymentConfig config;
+        QString error;
+        if (!config.load(parser.value(configOption), &error)) {
+            complain(error);
+            return 2;
+        }
+        DeploymentConfig::setCurrent(config);
+    } else {
+        DeploymentConfig::setCurrent(DeploymentConfig::shippedDefault());
+    }
+
+    QApplication::setFont(UIFont::systemFontOfSize(14));
+
+    std::unique_ptr<AutomationServer> automation;
+    if (parser.isSet(automationOption)) {
+        automation = std::make_unique<AutomationServer>();
+        if (const QString error = automation->listen(parser.value(automationOption)); !error.isEmpty()) {
+            complain(error);
+            return 2;
+        }
+    }
+
+    AppDelegate delegate;
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, [&delegate] { delegate.applicationWillTerminate(); });
+    delegate.application();
+    delegate.window()->addSimulatorWidget(new SimulatorPanel);
+
+    if (parser.isSet(screenshotsOption)) {
+        const QStringList only = parser.value(onlyOption).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        QStringList failures;
+        QTimer::singleShot(0, &delegate, [&] {
+            failures = ScreenshotCatalog::renderAll(delegate, parser.value(screenshotsOption), only);
+            QCoreApplication::quit();
+        });
+        app.exec();
+        for (const QString& f : failures)
+            complain(f);
+        return failures.isEmpty() ? 0 : 1;
+    }
+    return app.exec();
+}

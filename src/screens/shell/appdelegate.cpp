@@ -1,0 +1,52 @@
+#include "screens/shell/appdelegate.h"
+
+#include "platform/ui/phonewindow.h"
+#include "platform/ui/sidedrawercontroller.h"
+#include "platform/ui/uinavigationcontroller.h"
+#include "screens/shell/homeviewcontroller.h"
+#include "screens/shell/launchhooks.h"
+#include "screens/shell/settingviewcontroller.h"
+
+AppDelegate::AppDelegate(QObject* parent) : QObject(parent) {}
+
+AppDelegate::~AppDelegate() = default;
+
+UINavigationController* AppDelegate::centerController() const { return m_centerController; }
+SettingViewController* AppDelegate::leftController() const { return m_leftController; }
+SideDrawerController* AppDelegate::drawerController() const { return m_drawerController; }
+HomeViewController* AppDelegate::homeViewController() const { return m_homeViewController; }
+
+bool AppDelegate::application(const QVariantMap& launchOptions)
+{
+    Q_UNUSED(launchOptions)
+    LaunchHooks::run(LaunchHooks::Point::CollectionLaunchActions);
+
+    m_window = std::make_unique<PhoneWindow>();
+    m_window->setObjectName(QStringLiteral("window"));
+    QPalette palette = m_window->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    m_window->setPalette(palette);
+    m_window->setAutoFillBackground(true);
+    m_window->desktopWindow()->show();
+    m_window->desktopWindow()->activateWindow();
+
+    LaunchHooks::run(LaunchHooks::Point::LocationEngineStart);
+
+    m_leftController = new SettingViewController(this);
+    m_homeViewController = new HomeViewController(this);
+    m_centerController = new UINavigationController(m_homeViewController, this);
+    m_drawerController = new SideDrawerController(m_centerController, m_leftController, this);
+    m_window->setRootViewController(m_drawerController);
+
+    // The navigation bars draw their own background picture; nothing to set.
+    // Shake-to-undo does not exist on the desktop, so shakes already reach
+    // the shake detection.
+
+    LaunchHooks::run(LaunchHooks::Point::LaunchPageReport);
+    return true;
+}
+
+void AppDelegate::applicationWillTerminate()
+{
+    LaunchHooks::run(LaunchHooks::Point::TerminationPageReport);
+}

@@ -1,0 +1,150 @@
+#include "screens/shell/homeviewcontroller.h"
+
+#include "core/common/notificationcenter.h"
+#include "core/common/profile.h"
+#include "platform/ui/phonescreen.h"
+#include "platform/ui/uibutton.h"
+#include "platform/ui/uiimageview.h"
+#include "platform/ui/uinavigationcontroller.h"
+#include "screens/shell/homeview.h"
+#include "screens/shell/launchhooks.h"
+
+namespace {
+QPointer<HomeViewController>& sharedHome()
+{
+    static QPointer<HomeViewController> home;
+    return home;
+}
+} // namespace
+
+HomeViewController::HomeViewController(QObject* parent) : HomeViewControllerBase(parent)
+{
+    setObjectName(QStringLiteral("HomeViewController"));
+}
+
+HomeViewController::~HomeViewController()
+{
+    NotificationCenter::defaultCenter().removeObserver(this);
+    if (sharedHome() == this)
+        sharedHome() = nullptr;
+}
+
+HomeViewController* HomeViewController::share()
+{
+    return sharedHome();
+}
+
+void HomeViewController::viewDidLoad()
+{
+    if (auto* nav = navigationController())
+        nav->setNavigationBarHidden(true, false);
+    setTitle(QStringLiteral("Norvane摇摇转账"));
+    sharedHome() = this;
+    m_bPushToSettingView = false;
+    m_bComeFromeProtocolView = false;
+    m_bIsLoginSuccessAfterTimeOut = false;
+    m_bIsLoginSuccessAfterLogout = false;
+
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    center.addObserver(this, QStringLiteral("NetWork_Pass_Session_Notice"),
+                       [this](const Notification&) { loginTimeOutNotification(); });
+    center.addObserver(this, QStringLiteral("kGoToRecordView"),
+                       [this](const Notification&) { resultViewGotoRecordView(); });
+
+    // The home screen is laid out over the whole phone screen, under the
+    // status bar, so that its own navigation items sit right below the bar.
+    const QRect appFrame = PhoneScreen::applicationFrame();
+    auto* backdrop = new UIImageView(UIImage::imageNamed(QStringLiteral("common_img_bg.png")), view());
+    backdrop->setObjectName(QStringLiteral("backdropImage"));
+    backdrop->setGeometry(0, -appFrame.top(), PhoneScreen::kWidth, PhoneScreen::height());
+    backdrop->show();
+    m_pHomeView = new HomeView(QRect(0, -appFrame.top(), PhoneScreen::kWidth,
+                                     appFrame.height() - PhoneScreen::kNavigationBarHeight),
+                               view());
+    m_pHomeView->setDelegate(this);
+    m_pHomeView->show();
+
+    m_pCustomButton = new UIButton(view());
+    m_pCustomButton->setObjectName(QStringLiteral("m_pCustomButton"));
+    m_pCustomButton->setGeometry(0, 0, PhoneScreen::kWidth, appFrame.height());
+    m_pCustomButton->hide();
+    connect(m_pCustomButton, &UIButton::tapped, this, [] {
+        if (auto* drawer = SideDrawerController::shared())
+            drawer->toggleLeftPanel();
+    });
+
+    requestSystemTime();
+    if (!Profile::current().preferences().value(hideProtocolViewKey()).toBool())
+        initProtocolView();
+}
+
+void HomeViewController::isShowLogoutButton(bool show)
+{
+    if (m_pHomeView)
+        m_pHomeView->showLogoutButton(show);
+}
+
+void HomeViewController::settingButtonEvents()
+{
+    if (auto* drawer = SideDrawerController::shared())
+        drawer->toggleLeftPanel();
+}
+
+void HomeViewController::requestSystemTime()
+{
+    LaunchHooks::run(LaunchHooks::HomePoint::LaunchChecks, *this);
+}
+
+void HomeViewController::initProtocolView()
+{
+    LaunchHooks::run(LaunchHooks::HomePoint::TermsOfUse, *this);
+}
+
+bool HomeViewController::sideDrawerWillOpenLeftPanel()
+{
+    m_bPushToSettingView = true;
+    return true;
+}
+
+void HomeViewController::sideDrawerDidOpenLeftPanel()
+{
+    if (!m_pCustomButton)
+        return;
+    m_pCustomButton->show();
+    m_pCustomButton->raise();
+}
+
+bool HomeViewController::sideDrawerWillCloseLeftPanel()
+{
+    m_bPushToSettingView = false;
+    return true;
+}
+
+void HomeViewController::sideDrawerDidCloseLeftPanel()
+{
+    if (m_pCustomButton)
+        m_pCustomButton->hide();
+}
+
+void HomeViewController::sideDrawerCenterShown()
+{
+    m_bPushToSettingView = false;
+}
+
+void HomeViewController::viewWillAppear(bool animated)
+{
+    HomeViewControllerBase::viewWillAppear(animated);
+    if (auto* nav = navigationController())
+        nav->setNavigationBarHidden(true, !m_bComeFromeProtocolView);
+    m_bComeFromeProtocolView = false;
+}
+
+void HomeViewController::viewWillDisappear(bool animated)
+{
+    HomeViewControllerBase::viewWillDisappear(animated);
+    // Opening the drawer keeps the bar hidden; a pushed screen gets it back.
+    if (!m_bPushToSettingView) {
+        if (auto* nav = navigationController())
+            nav->setNavigationBarHidden(false, true);
+    }
+}

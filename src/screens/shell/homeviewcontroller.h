@@ -1,0 +1,76 @@
+#pragma once
+
+#include "platform/ui/sidedrawercontroller.h"
+#include "platform/ui/uiviewcontroller.h"
+
+#include <QPointer>
+
+class HomeView;
+class UIButton;
+
+using HomeViewControllerBase = UIViewController;
+
+// The home screen: root of the centre navigation stack. It owns the home
+// view, keeps the navigation bar hidden while it is shown (also while the
+// side drawer opens over it), covers itself with a transparent button while
+// the drawer is open, and hands the taps of its buttons to its actions.
+class HomeViewController : public HomeViewControllerBase, public SideDrawerDelegate
+{
+    Q_OBJECT
+public:
+    explicit HomeViewController(QObject* parent = nullptr);
+    ~HomeViewController() override;
+
+    // The home screen alive now (set when its view is set up), or null.
+    static HomeViewController* share();
+
+    void isShowLogoutButton(bool show);
+
+    // The main buttons and the logout button.
+    virtual void payButtonEvents() {}
+    virtual void receiptButtonEvents() {}
+    virtual void recordButtonEvents() {}
+    virtual void logoutButtonEvents() {}
+    // The settings button toggles the side drawer's left panel.
+    void settingButtonEvents();
+
+    // Set-up steps over the launch: the launch checks and, until the terms of
+    // use are accepted, their screen. Both run the registered home hooks.
+    virtual void requestSystemTime();
+    virtual void initProtocolView();
+
+    // Observed for the whole life of the home screen.
+    virtual void loginTimeOutNotification() {}
+    virtual void resultViewGotoRecordView() {}
+
+    HomeView* homeView() const { return m_pHomeView; }
+    UIButton* customButton() const { return m_pCustomButton; }
+    bool isPushToSettingView() const { return m_bPushToSettingView; }
+    // Set when the terms have just been accepted: the next appearance does
+    // not animate the navigation bar.
+    void setComeFromeProtocolView(bool value) { m_bComeFromeProtocolView = value; }
+    bool isComeFromeProtocolView() const { return m_bComeFromeProtocolView; }
+
+    bool allowsSideDrawerOpening() const override { return true; }
+    bool sideDrawerWillOpenLeftPanel() override;
+    void sideDrawerDidOpenLeftPanel() override;
+    bool sideDrawerWillCloseLeftPanel() override;
+    void sideDrawerDidCloseLeftPanel() override;
+    void sideDrawerCenterShown() override;
+
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+
+    // The preference that records the acceptance of the terms of use.
+    static QString hideProtocolViewKey() { return QStringLiteral("ZQTumoPay_HideProtocolView"); }
+
+protected:
+    void viewDidLoad() override;
+
+    HomeView* m_pHomeView = nullptr;
+    UIButton* m_pCustomButton = nullptr;
+    bool m_bPushToSettingView = false;
+    bool m_bComeFromeProtocolView = false;
+    bool m_bIsLoginSuccessAfterTimeOut = false;
+    bool m_bIsLoginSuccessAfterLogout = false;
+};
