@@ -11,15 +11,15 @@ namespace {
 constexpr int kGap = 14;
 constexpr int kCaption = 26;
 
-// The stretched preview of a picture: twice as wide and one and a half
-// times as high, on the axes its caps stretch.
+// The stretched preview of a picture: wider and taller, on the axes its
+// caps stretch, by enough to show a seam.
 QSizeF stretchedSize(const PictureCatalog::Entry& e)
 {
     QSizeF s = e.points;
     if (e.caps.left() + e.caps.right() > 0)
-        s.setWidth(qMin<qreal>(s.width() * 2 + 40, 420));
+        s.setWidth(s.width() + qMin<qreal>(s.width(), 120));
     if (e.caps.top() + e.caps.bottom() > 0)
-        s.setHeight(s.height() * 1.5 + 20);
+        s.setHeight(s.height() + qMin<qreal>(s.height() / 2, 40));
     return s;
 }
 
@@ -47,7 +47,7 @@ void ContactSheet::drawStretched(QPainter& p, const QImage& image, const QMargin
     }
 }
 
-QImage ContactSheet::render(const QList<PictureCatalog::Entry>& entries, int widthPoints)
+QImage ContactSheet::render(const QList<PictureCatalog::Entry>& entries, int widthPoints, int scale)
 {
     struct Placed
     {
@@ -75,16 +75,24 @@ QImage ContactSheet::render(const QList<PictureCatalog::Entry>& entries, int wid
     }
     const qreal height = y + rowHeight + kGap;
 
-    QImage sheet(QSize(widthPoints, int(height)), QImage::Format_ARGB32_Premultiplied);
+    QImage sheet(QSize(widthPoints, int(height)) * scale, QImage::Format_ARGB32_Premultiplied);
     sheet.fill(QColor(60, 62, 66));
     QPainter p(&sheet);
     p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
+    p.scale(scale, scale);
     DrawKit::text(p, QRectF(kGap, 6, widthPoints, 26),
                   u"tumopay pictures (%1); stretchable ones also shown stretched by their caps"_s.arg(entries.size()),
                   16, true, Palette::white(), Qt::AlignLeft | Qt::AlignVCenter);
     for (const Placed& pl : std::as_const(placed)) {
-        // A two-tone tile shows both white-on-red and dark-on-light pictures.
-        p.fillRect(pl.tile, QColor(150, 152, 156));
+        // A checked tile shows white, grey and transparent parts alike.
+        p.save();
+        p.setClipRect(pl.tile);
+        p.fillRect(pl.tile, QColor(196, 198, 202));
+        for (qreal ty = pl.tile.top(); ty < pl.tile.bottom(); ty += 8) {
+            for (qreal tx = pl.tile.left() + (int((ty - pl.tile.top()) / 8) % 2) * 8; tx < pl.tile.right(); tx += 16)
+                p.fillRect(QRectF(tx, ty, 8, 8), QColor(112, 114, 118));
+        }
+        p.restore();
         p.fillRect(QRectF(pl.tile.left(), pl.tile.bottom() - kCaption, pl.tile.width(), kCaption), QColor(36, 38, 41));
         const QPointF at = pl.tile.topLeft() + QPointF(8, 8);
         const QSizeF pts = pl.entry->points;

@@ -11,7 +11,7 @@
 class ContactSheet
 {
 public:
-    static QImage render(const QList<PictureCatalog::Entry>& entries, int widthPoints = 1400);
+    static QImage render(const QList<PictureCatalog::Entry>& entries, int widthPoints = 1600, int scale = 1);
     // Draws image (at PictureCatalog::kScale) into target (points) as a nine-patch.
     static void drawStretched(QPainter& p, const QImage& image, const QMargins& caps, const QRectF& target);
 };

@@ -132,7 +132,7 @@ void DrawKit::cell(QPainter& p, const QRectF& r, int corners, int edges, bool se
         p.restore();
     }
     if (separator)
-        hline(p, r.left() + 1, r.right() - 1, r.bottom() - 1, Palette::greySoft());
+        hline(p, r.left() + 1, r.right() - 1, r.bottom() - 1, QColor(216, 216, 216));
 }
 
 QPen DrawKit::roundPen(const QColor& c, qreal width)
@@ -319,11 +319,12 @@ void DrawKit::paperPlane(QPainter& p, const QRectF& r, const QColor& c)
     p.restore();
 }
 
-void DrawKit::card(QPainter& p, const QRectF& r, const QColor& line, const QColor& stripe, qreal width)
+void DrawKit::card(QPainter& p, const QRectF& r, const QColor& line, const QColor& stripe, qreal width,
+                   const QBrush& fill)
 {
     p.save();
     p.setPen(QPen(line, width));
-    p.setBrush(Palette::white());
+    p.setBrush(fill);
     const qreal radius = r.height() * 0.14;
     p.drawRoundedRect(r, radius, radius);
     p.fillRect(QRectF(r.left() + width / 2, r.top() + r.height() * 0.24, r.width() - width, r.height() * 0.18), stripe);

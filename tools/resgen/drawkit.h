@@ -54,7 +54,8 @@ public:
     static void refreshArrows(QPainter& p, QPointF centre, qreal radius, const QColor& c, qreal width);
     static void magnifier(QPainter& p, const QRectF& r, const QColor& c, qreal width);
     static void paperPlane(QPainter& p, const QRectF& r, const QColor& c);
-    static void card(QPainter& p, const QRectF& r, const QColor& line, const QColor& stripe, qreal width);
+    static void card(QPainter& p, const QRectF& r, const QColor& line, const QColor& stripe, qreal width,
+                     const QBrush& fill);
 
     // Phone seen from the front, rotated by angle degrees about its centre.
     static void phone(QPainter& p, QPointF centre, qreal height, qreal angle);

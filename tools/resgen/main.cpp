@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTextStream>
 
@@ -55,7 +56,13 @@ int main(int argc, char* argv[])
     parser.addHelpOption();
     const QCommandLineOption sheetOption(u"contact-sheet"_s, u"Writes an overview of all pictures to FILE."_s, u"FILE"_s);
     const QCommandLineOption listOption(u"list"_s, u"Prints each picture's name, size in points and caps."_s);
+    const QCommandLineOption matchOption(u"match"_s, u"Puts only pictures whose name matches the regular expression RE on the sheet."_s, u"RE"_s);
+    const QCommandLineOption widthOption(u"sheet-width"_s, u"Width of the sheet in points (default 1600)."_s, u"POINTS"_s, u"1600"_s);
+    const QCommandLineOption scaleOption(u"sheet-scale"_s, u"Pixels per point of the sheet (default 1)."_s, u"N"_s, u"1"_s);
     parser.addOption(sheetOption);
+    parser.addOption(matchOption);
+    parser.addOption(widthOption);
+    parser.addOption(scaleOption);
     parser.addOption(listOption);
     parser.addPositionalArgument(u"OUTDIR"_s, u"Folder the pictures are written to."_s);
     parser.process(app);
@@ -74,7 +81,19 @@ int main(int argc, char* argv[])
     if (parser.isSet(sheetOption)) {
         const QString file = parser.value(sheetOption);
         QDir().mkpath(QFileInfo(file).absolutePath());
-        if (!ContactSheet::render(PictureCatalog::entries()).save(file, "PNG")) {
+        const QRegularExpression match(parser.value(matchOption));
+        if (!match.isValid()) {
+            QTextStream(stderr) << "tumopay-resgen: bad --match: " << match.errorString() << Qt::endl;
+            return 2;
+        }
+        QList<PictureCatalog::Entry> chosen;
+        for (const PictureCatalog::Entry& e : PictureCatalog::entries()) {
+            if (e.name.contains(match))
+                chosen.append(e);
+        }
+        const int width = qBound(200, parser.value(widthOption).toInt(), 4000);
+        const int scale = qBound(1, parser.value(scaleOption).toInt(), 4);
+        if (!ContactSheet::render(chosen, width, scale).save(file, "PNG")) {
             QTextStream(stderr) << "tumopay-resgen: cannot write " << file << Qt::endl;
             return 1;
         }

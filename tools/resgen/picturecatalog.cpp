@@ -184,7 +184,11 @@ void guidePicture(QPainter& p, const QSizeF& s)
 {
     // Only the top rows are stretched on tall screens; they stay one colour.
     p.fillRect(box(s), P::white());
-    p.fillRect(QRectF(0, 120, s.width(), 160), D::vertical(QRectF(0, 120, 1, 160), P::white(), P::redTint()));
+    QLinearGradient glow(0, 110, 0, 290);
+    glow.setColorAt(0, P::white());
+    glow.setColorAt(0.6, P::redTint());
+    glow.setColorAt(1, P::white());
+    p.fillRect(QRectF(0, 110, s.width(), 180), glow);
     D::text(p, QRectF(0, 26, s.width(), 36), u"摇一摇 轻松转账"_s, 26, true, P::red(), Qt::AlignCenter);
     D::text(p, QRectF(0, 66, s.width(), 22), u"与身边的人同时摇动手机，即可付款与收款"_s, 13, false,
             P::greyDark(), Qt::AlignCenter);
@@ -206,10 +210,9 @@ void guidePicture(QPainter& p, const QSizeF& s)
 void settingBackground(QPainter& p, const QSizeF& s)
 {
     p.fillRect(box(s), D::vertical(box(s), QColor(74, 77, 82), QColor(40, 42, 46)));
-    QRadialGradient glow(0, 0, s.width());
-    glow.setColorAt(0, P::withAlpha(P::red(), 60));
-    glow.setColorAt(1, P::withAlpha(P::red(), 0));
-    p.fillRect(box(s), glow);
+    p.setPen(QPen(P::withAlpha(P::white(), 6), 1));
+    for (qreal x = -s.height(); x < s.width(); x += 6)
+        p.drawLine(QPointF(x, s.height()), QPointF(x + s.height(), 0));
 }
 
 void settingIcon(QPainter& p, const QSizeF& s, int kind)
@@ -218,7 +221,7 @@ void settingIcon(QPainter& p, const QSizeF& s, int kind)
     const QRectF r = box(s);
     switch (kind) {
     case 0:   // receiving account: a bank card
-        D::card(p, r.adjusted(1.5, 4, -1.5, -4), ink, ink, 1.4);
+        D::card(p, r.adjusted(1.5, 4, -1.5, -4), ink, ink, 1.4, Qt::NoBrush);
         break;
     case 1: { // share: three linked nodes
         p.setPen(D::roundPen(ink, 1.4));
@@ -299,7 +302,11 @@ void smsPreview(QPainter& p, const QSizeF& s)
     p.fillRect(QRectF(0, 0, s.width(), 30), D::vertical(QRectF(0, 0, 1, 30), P::redLight(), P::red()));
     p.restore();
     D::text(p, QRectF(0, 0, s.width(), 30), u"短信"_s, 14, true, P::white(), Qt::AlignCenter);
+    p.save();
+    p.translate(21 + 14, 0);
+    p.scale(-1, 1);   // a back chevron
     D::chevron(p, QRectF(14, 9, 7, 12), P::white(), 1.6);
+    p.restore();
     // Incoming message with the one-time password picked out.
     const QRectF bubble(14, 44, 200, 70);
     p.setPen(Qt::NoPen);
@@ -311,7 +318,7 @@ void smsPreview(QPainter& p, const QSizeF& s)
     tail.lineTo(bubble.left() + 14, bubble.bottom() - 4);
     tail.closeSubpath();
     p.drawPath(tail);
-    D::text(p, bubble.adjusted(12, 8, -12, -8), u"【Norvane银行】您的手机动态密码为"_s, 12, false, P::greyDark(),
+    D::text(p, bubble.adjusted(12, 8, -12, -8), u"【Norvane银行】动态密码"_s, 12, false, P::greyDark(),
             Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap);
     D::text(p, bubble.adjusted(12, 8, -12, -8), u"386512"_s, 18, true, P::red(), Qt::AlignLeft | Qt::AlignBottom);
     const QRectF reply(150, 128, 120, 32);
@@ -336,7 +343,7 @@ QList<PictureCatalog::Entry> buildEntries()
     add(u"common_img_bg.png"_s, 320, 568, none, appBackground);
     add(u"common_img_navBar.png"_s, 320, 44, none, navBar);
     add(u"home_icon_norvane1.png"_s, 320, 295, none, homeBanner);
-    add(u"home_icon_norvane2.png"_s, 170, 44, none, homeLogo);
+    add(u"home_icon_norvane2.png"_s, 144, 44, none, homeLogo);
     add(u"home_btn_pay.png"_s, 52, 52, none, homePay);
     add(u"home_btn_receipt.png"_s, 52, 52, none, homeReceipt);
     add(u"home_btn_record.png"_s, 52, 52, none, homeRecord);
@@ -351,7 +358,7 @@ QList<PictureCatalog::Entry> buildEntries()
                                              std::pair{QPointF(0, 0), P::white()}}) {
             p.setPen(D::roundPen(colour, 2.6));
             p.setBrush(Qt::NoBrush);
-            p.drawArc(QRectF(7, 7.5, 18, 18).translated(offset), 125 * 16, -250 * 16);
+            p.drawArc(QRectF(7, 7.5, 18, 18).translated(offset), 125 * 16, 290 * 16);
             p.drawLine(QPointF(16, 5.5) + offset, QPointF(16, 15) + offset);
         }
     });
@@ -452,7 +459,7 @@ QList<PictureCatalog::Entry> buildEntries()
         p.setPen(Qt::NoPen);
         p.setBrush(P::greySoft());
         p.drawEllipse(QRectF(1, 1, 58, 58));
-        D::card(p, QRectF(11, 17, 34, 23), P::greyMid(), P::greyLight(), 2);
+        D::card(p, QRectF(11, 17, 34, 23), P::greyMid(), P::greyLight(), 2, P::white());
         p.setBrush(P::white());
         p.drawEllipse(QPointF(42, 41), 11, 11);
         D::gear(p, QPointF(42, 41), 9, P::red());
