@@ -54,8 +54,8 @@ PhoneWindow::PhoneWindow(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     // The offscreen platform takes no size hints and warns about each one.
-    if (QGuiApplication::platformName() != u"offscreen")
-        layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->setSizeConstraint(QGuiApplication::platformName() == u"offscreen" ? QLayout::SetNoConstraint
+                                                                               : QLayout::SetFixedSize);
     layout->addWidget(m_screen, 0, Qt::AlignTop);
     layout->addWidget(m_panel, 0, Qt::AlignTop);
 }
