@@ -58,7 +58,7 @@ HomeView::HomeView(const QRect& frame, QWidget* parent) : QWidget(parent)
     auto* logo = new UIImageView(UIImage::imageNamed(QStringLiteral("home_icon_norvane2.png")), this);
     logo->setObjectName(QStringLiteral("logoImage"));
     logo->sizeToFit();
-    logo->move((width - logo->width()) / 2, 392 + (68 - logo->height()) / 2);
+    logo->move((width - logo->width()) / 2, kLogoBandTop + (kLogoBandHeight - logo->height()) / 2);
 
     m_pSettingButton = new UIButton(this);
     m_pSettingButton->setObjectName(QStringLiteral("settingsButton"));

@@ -31,6 +31,10 @@ public:
     // where the separators expect them.
     static constexpr int kBannerHeight = 295;
     static constexpr int kMainButtonHeight = 90;
+    // The logo's band ends here; the view is never shorter.
+    static constexpr int kLogoBandTop = 392;
+    static constexpr int kLogoBandHeight = 68;
+    static constexpr int kContentBottom = kLogoBandTop + kLogoBandHeight;
 
 private:
     UIButton* makeMainButton(const QString& name, const QString& title, const QString& image, const QRect& frame);

@@ -9,6 +9,8 @@
 #include "screens/shell/homeview.h"
 #include "screens/shell/launchhooks.h"
 
+#include <algorithm>
+
 namespace {
 QPointer<HomeViewController>& sharedHome()
 {
@@ -58,9 +60,9 @@ void HomeViewController::viewDidLoad()
     backdrop->setObjectName(QStringLiteral("backdropImage"));
     backdrop->setGeometry(0, -appFrame.top(), PhoneScreen::kWidth, PhoneScreen::height());
     backdrop->show();
-    m_pHomeView = new HomeView(QRect(0, -appFrame.top(), PhoneScreen::kWidth,
-                                     appFrame.height() - PhoneScreen::kNavigationBarHeight),
-                               view());
+    // On the short screen the view still reaches the logo band's end.
+    const int height = std::max(appFrame.height() - PhoneScreen::kNavigationBarHeight, HomeView::kContentBottom);
+    m_pHomeView = new HomeView(QRect(0, -appFrame.top(), PhoneScreen::kWidth, height), view());
     m_pHomeView->setDelegate(this);
     m_pHomeView->show();
 

@@ -5,6 +5,7 @@
 #include "core/common/profile.h"
 #include "platform/automation/automationwidgets.h"
 #include "platform/resources/resources.h"
+#include "platform/ui/phonescreen.h"
 #include "platform/ui/phonewindow.h"
 #include "platform/ui/sidedrawercontroller.h"
 #include "platform/ui/uibutton.h"
@@ -64,6 +65,7 @@ void TestHomeShell::init()
 void TestHomeShell::cleanup()
 {
     m_app.reset();
+    PhoneScreen::setHeight(568);
     LaunchHooks::reset();
 }
 
@@ -142,22 +144,28 @@ void TestHomeShell::terminationReportsThePage()
 
 void TestHomeShell::homeViewFrames_data()
 {
+    QTest::addColumn<int>("screenHeight");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("frame");   // on the phone screen, points
-    QTest::newRow("settings button") << QStringLiteral("settingsButton") << QRect(0, 20, 36, 32);
-    QTest::newRow("left grey line") << QStringLiteral("leftLine") << QRect(105, 295, 1, 95);
-    QTest::newRow("left white line") << QStringLiteral("leftLineLight") << QRect(106, 295, 1, 95);
-    QTest::newRow("right grey line") << QStringLiteral("rightLine") << QRect(213, 295, 1, 95);
-    QTest::newRow("right white line") << QStringLiteral("rightLineLight") << QRect(214, 295, 1, 95);
-    QTest::newRow("bottom grey line") << QStringLiteral("bottomLine") << QRect(0, 390, 320, 1);
-    QTest::newRow("bottom white line") << QStringLiteral("bottomLineLight") << QRect(0, 391, 320, 1);
-    QTest::newRow("home view") << QStringLiteral("m_pHomeView") << QRect(0, 0, 320, 568 - 20 - 44);
+    QTest::newRow("settings button") << 568 << QStringLiteral("settingsButton") << QRect(0, 20, 36, 32);
+    QTest::newRow("left grey line") << 568 << QStringLiteral("leftLine") << QRect(105, 295, 1, 95);
+    QTest::newRow("left white line") << 568 << QStringLiteral("leftLineLight") << QRect(106, 295, 1, 95);
+    QTest::newRow("right grey line") << 568 << QStringLiteral("rightLine") << QRect(213, 295, 1, 95);
+    QTest::newRow("right white line") << 568 << QStringLiteral("rightLineLight") << QRect(214, 295, 1, 95);
+    QTest::newRow("bottom grey line") << 568 << QStringLiteral("bottomLine") << QRect(0, 390, 320, 1);
+    QTest::newRow("bottom white line") << 568 << QStringLiteral("bottomLineLight") << QRect(0, 391, 320, 1);
+    QTest::newRow("home view") << 568 << QStringLiteral("m_pHomeView") << QRect(0, 0, 320, 568 - 20 - 44);
+    // The application frame less the bar would cut the logo band (392 to 460).
+    QTest::newRow("home view, short screen") << 480 << QStringLiteral("m_pHomeView") << QRect(0, 0, 320, 460);
+    QTest::newRow("settings button, short screen") << 480 << QStringLiteral("settingsButton") << QRect(0, 20, 36, 32);
 }
 
 void TestHomeShell::homeViewFrames()
 {
+    QFETCH(int, screenHeight);
     QFETCH(QString, name);
     QFETCH(QRect, frame);
+    PhoneScreen::setHeight(screenHeight);
     launch();
     QWidget* w = widget(name);
     QVERIFY2(w, qPrintable(name));
