@@ -14,4 +14,11 @@ public:
     static QImage render(const QList<PictureCatalog::Entry>& entries, int widthPoints = 1600, int scale = 1);
     // Draws image (at PictureCatalog::kScale) into target (points) as a nine-patch.
     static void drawStretched(QPainter& p, const QImage& image, const QMargins& caps, const QRectF& target);
+
+private:
+    // Screens put together from the pictures the way the layouts use them,
+    // each 320 x 568 points with its top-left corner at the painter's origin.
+    static void drawHomeMock(QPainter& p);
+    static void drawFormMock(QPainter& p);
+    static void drawMenuMock(QPainter& p);
 };

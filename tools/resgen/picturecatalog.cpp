@@ -382,7 +382,9 @@ QList<PictureCatalog::Entry> buildEntries()
     });
     add(u"common_btn_alertViewBtn.png"_s, 103, 36, caps(3, 3, 3, 3),
         [](QPainter& p, const QSizeF& s) { D::lightButton(p, box(s), 3); });
-    add(u"common_img_alertViewBG.png"_s, 280, 180, caps(75, 100, 75, 100), alertBackground);
+    // Just taller than its largest caps, so that alerts always stretch it and
+    // never squeeze its top band.
+    add(u"common_img_alertViewBG.png"_s, 280, 152, caps(75, 100, 75, 100), alertBackground);
     add(u"common_icon_arrow.png"_s, 8, 13, none,
         [](QPainter& p, const QSizeF& s) { D::chevron(p, box(s), P::greyMid(), 2); });
     add(u"common_img_direct.png"_s, 320, 460, caps(0, 0, 450, 0), guidePicture);
