@@ -1,3 +1,5 @@
+#include "core/shake/sounddurations.h"
+
 #include <QFile>
 #include <QDir>
 #include <QImage>
@@ -267,6 +269,11 @@ void TestResources::sound()
     QVERIFY2(ms.isDouble(), "no length recorded for the sound");
     QVERIFY(ms.toInt() > 100);
     QVERIFY(ms.toInt() <= maxMs);
+
+    // The sound layer reads the same table when no audio output exists.
+    const auto table = SoundDurations::parse(readResource(u":/sounds/durations.json"_s));
+    QVERIFY(table.has_value());
+    QCOMPARE(table->durationMs(name), std::optional<int>(ms.toInt()));
 }
 
 void TestResources::tables()
