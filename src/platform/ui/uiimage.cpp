@@ -5,6 +5,7 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <QHash>
+#include <QImage>
 #include <QPainter>
 #include <QSet>
 #include <QtMath>
@@ -35,7 +36,9 @@ QPixmap loadPixmap(const QString& name)
     for (const QString& path : std::as_const(candidates)) {
         if (!QFileInfo::exists(path))
             continue;
-        QPixmap pm(path);
+        // Through QImage: QPixmap's own file cache would outlive our cache
+        // (and a changed file with the same time stamp).
+        QPixmap pm = QPixmap::fromImage(QImage(path));
         if (!pm.isNull()) {
             pm.setDevicePixelRatio(UIImage::kScale);
             return pm;
