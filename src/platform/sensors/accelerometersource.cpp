@@ -68,6 +68,8 @@ bool AccelerometerSource::playTrace(const ShakeTrace& trace)
 {
     if (trace.samples().empty())
         return false;
+    // Whoever waited for the trace that plays hears that it is over.
+    stopTrace();
     m_trace = trace.samples();
     m_traceIndex = 0;
     m_traceTimer.start(m_intervalMs);

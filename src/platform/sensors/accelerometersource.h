@@ -36,7 +36,7 @@ public:
     int updateIntervalMs() const { return m_intervalMs; }
 
     // Plays trace through the receiver at the update interval; a trace that
-    // plays is replaced. Returns false for an empty trace.
+    // plays is stopped first (traceFinished). Returns false for an empty trace.
     bool playTrace(const ShakeTrace& trace);
     // Reads a CSV trace file and plays it; on failure says why.
     bool playTraceFile(const QString& path, QString* error = nullptr);

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QWidget>
+
+class QComboBox;
+
+// The simulator's network: offline, Wi-Fi or mobile, as the network-status
+// probe reports it; follows changes made elsewhere (automation).
+class NetworkSimulatorControl final : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit NetworkSimulatorControl(QWidget* parent = nullptr);
+
+private:
+    void showState();
+
+    QComboBox* m_pNetworkBox;
+};
