@@ -10,11 +10,14 @@ NotificationCenter& NotificationCenter::defaultCenter()
 
 void NotificationCenter::addObserver(QObject* observer, const QString& name, Handler handler)
 {
+    const bool known = std::any_of(m_entries.begin(), m_entries.end(),
+                                   [observer](const Entry& e) { return e.key == observer; });
     m_entries.push_back(Entry{observer, observer, name, std::move(handler), m_nextId++});
     // Removal on destruction: the QPointer already hides a dead observer, this
-    // also keeps the list from growing with them.
-    connect(observer, &QObject::destroyed, this, [this, observer] { removeObserver(observer); },
-            Qt::UniqueConnection);
+    // also keeps the list from growing with them. One connection per observer
+    // (Qt refuses UniqueConnection for a lambda).
+    if (!known)
+        connect(observer, &QObject::destroyed, this, [this, observer] { removeObserver(observer); });
 }
 
 void NotificationCenter::removeObserver(QObject* observer, const QString& name)
