@@ -27,6 +27,9 @@ QNetworkAccessManager& NetworkAccess::manager()
         auto* jar = new CookieJar;
         m->setCookieJar(jar);   // the manager takes ownership
         sharedJar() = jar;
+        // Kept-alive TLS connections must close while the TLS backend is still there.
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, m.data(),
+                         &QNetworkAccessManager::clearConnectionCache);
     }
     return *m;
 }

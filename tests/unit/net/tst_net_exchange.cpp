@@ -1,0 +1,385 @@
+#include "callbackrecorder.h"
+#include "testdeployment.h"
+
+#include "core/net/connection_parser.h"
+#include "core/net/netcontroller.h"
+#include "core/net/networkaccess.h"
+#include "fixtures/fixtureserver.h"
+
+#include <QJsonDocument>
+#include <QTest>
+#include <atomic>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using Reply = FixtureServer::Reply;
+
+// One exchange against a local server: answer formats and network states,
+// what goes on the wire, the time limit, the cache and TLS.
+class TestNetExchange : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+    void answers_data();
+    void answers();
+    void transportFailures_data();
+    void transportFailures();
+    void wireFormat();
+    void customUrlTypeIsGet();
+    void cookiesCarryTheLogin();
+    void timeLimit();
+    void lateAnswerIsDropped();
+    void singleCallbackWhenEndingsMeet();
+    void secondStartDoesNothing();
+    void requesterGone_data();
+    void requesterGone();
+    void caching_data();
+    void caching();
+    void missingKeySendsNothing();
+    void largeAnswer();
+    void tls_data();
+    void tls();
+
+private:
+    NetController& net() { return NetController::shareNetController(); }
+    std::unique_ptr<FixtureServer> m_server;
+};
+
+void TestNetExchange::initTestCase()
+{
+    m_server = std::make_unique<FixtureServer>();
+    QVERIFY2(m_server->start(), qPrintable(m_server->error()));
+}
+
+void TestNetExchange::init()
+{
+    m_server->clearRequests();
+    NetworkAccess::cookieJar().clear();
+    TestDeployment(m_server->baseUrl()).apply();
+}
+
+void TestNetExchange::cleanupTestCase()
+{
+    net().reset();
+    m_server.reset();
+}
+
+static const QByteArray kEnvelope = "<Data><errCode>000</errCode><errMsg></errMsg><responseBody><v>1</v></responseBody></Data>";
+
+void TestNetExchange::answers_data()
+{
+    QTest::addColumn<Reply>("reply");
+    QTest::addColumn<QJsonObject>("settings");   // of the server interface
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QByteArray>("data");        // JSON of the delivered node
+
+    const auto bytes = [](const QByteArray& b) -> QByteArray { return R"({"base64":")" + b.toBase64() + R"("})"; };
+    QTest::newRow("xml") << Reply::xml(kEnvelope) << QJsonObject() << 0
+                         << R"({"Data":{"errCode":"000","errMsg":"","responseBody":{"v":"1"}}})"_ba;
+    QTest::newRow("json") << Reply::json(R"({"a":[1,"x"]})") << QJsonObject{{u"dataType"_s, 1}} << 0 << R"({"a":[1,"x"]})"_ba;
+    QTest::newRow("malformed xml") << Reply::xml("<Data><errCode>") << QJsonObject() << 4 << bytes("<Data><errCode>");
+    const QByteArray page = "<html><body><h1>500</h1><br></body></html>";
+    QTest::newRow("error page is read as an answer") << Reply::html(500, page) << QJsonObject() << 4 << bytes(page);
+    QTest::newRow("status not examined") << Reply::make(404, kEnvelope, "text/xml") << QJsonObject() << 0
+                                         << R"({"Data":{"errCode":"000","errMsg":"","responseBody":{"v":"1"}}})"_ba;
+    QTest::newRow("empty body") << Reply::xml({}) << QJsonObject() << 4 << bytes({});
+    QTest::newRow("malformed json") << Reply::json("{\"a\":") << QJsonObject{{u"dataType"_s, 1}} << 4 << bytes("{\"a\":");
+    QTest::newRow("no parser") << Reply::xml("<a>") << QJsonObject{{u"noParser"_s, true}} << 7 << bytes("<a>");
+    QTest::newRow("unread format") << Reply::xml(kEnvelope) << QJsonObject{{u"dataType"_s, 5}} << 6 << bytes(kEnvelope);
+}
+
+void TestNetExchange::answers()
+{
+    QFETCH(Reply, reply);
+    QFETCH(QJsonObject, settings);
+    QFETCH(int, state);
+    QFETCH(QByteArray, data);
+    m_server->route("/i", reply);
+    TestDeployment(m_server->baseUrl()).serverInterface(u"i"_s, settings).apply();
+    CallbackRecorder rec;
+    net().sendRequestWithID(7, u"i"_s, u"channelType=8"_s, &rec, false);
+    QTRY_COMPARE_WITH_TIMEOUT(rec.calls.size(), 1, 10000);
+    QCOMPARE(rec.calls.first().connectID, 7);
+    QCOMPARE(rec.calls.first().netState, state);
+    QCOMPARE(rec.calls.first().data.toJsonText(), data);
+    QCOMPARE(m_server->requestCount("/i"), 1);
+    QTRY_VERIFY(net().connectionArray().isEmpty());
+}
+
+void TestNetExchange::transportFailures_data()
+{
+    QTest::addColumn<QString>("base");   // empty: the running server
+    QTest::addColumn<Reply>("reply");
+    QTest::newRow("cut body") << QString() << [] { Reply r = Reply::xml(kEnvelope); r.cutBody = true; return r; }();
+    // A port nothing listens on: the one of a server that has stopped.
+    const QString refused = [] {
+        FixtureServer s;
+        return s.start() ? s.baseUrl() : QString();
+    }();
+    QTest::newRow("connection refused") << refused << Reply();
+    QTest::newRow("no address") << u"relative-nothing"_s << Reply();
+}
+
+void TestNetExchange::transportFailures()
+{
+    QFETCH(QString, base);
+    QFETCH(Reply, reply);
+    m_server->route("/i", reply);
+    TestDeployment(base.isEmpty() ? m_server->baseUrl() : base).serverInterface(u"i"_s).apply();
+    CallbackRecorder rec;
+    net().sendRequestWithID(3, u"i"_s, u"channelType=8"_s, &rec, false);
+    QTRY_COMPARE_WITH_TIMEOUT(rec.calls.size(), 1, 10000);
+    QCOMPARE(rec.calls.first().netState, 1);
+    QVERIFY(rec.calls.first().data.isNone());
+}
+
+void TestNetExchange::wireFormat()
+{
+    m_server->route("/i", Reply::xml(kEnvelope));
+    CallbackRecorder rec;
+    TestDeployment(m_server->baseUrl()).serverInterface(u"i"_s).apply();
+    const QString body = u"&channelType=8&name=张三&memo=a%26b"_s;
+    net().sendRequestWithID(1, u"i"_s, body, {{u"X-Extra"_s, u"yes"_s}}, &rec, false);
+    QTRY_COMPARE_WITH_TIMEOUT(rec.calls.size(), 1, 10000);
+    const QList<FixtureServer::Request> seen = m_server->requests();
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(seen.first().method, "POST"_ba);
+    QCOMPARE(seen.first().body, body.toUtf8());   // byte for byte
+    QCOMPARE(seen.first().header("Content-Type"), "application/x-www-form-urlencoded"_ba);
+    QCOMPARE(seen.first().header("X-Extra"), "yes"_ba);
+}
+
+void TestNetExchange::customUrlTypeIsGet()
+{
+    m_server->route("/terms", Reply::xml("<data><content>&lt;p&gt;条款&lt;/p&gt;</content></data>"));
+    CallbackRecorder rec;
+    net().sendRequestWithIDCustomURLString(0, u"customUrlType"_s, m_server->baseUrl() + u"/terms"_s, &rec, true);
+    QTRY_COMPARE_WITH_TIMEOUT(rec.calls.size(), 1, 10000);
+    QCOMPARE(rec.calls.first().netState, 0);
+    QCOMPARE(rec.calls.first().data.stringByKey(u"data/content"_s), u"<p>条款</p>"_s);
+    QCOMPARE(m_server->requests().first().method, "GET"_ba);
+    QVERIFY(m_server->requests().first().body.isEmpty());
+}
+
+void TestNetExchange::cookiesCarryTheLogin()
+{
+    Reply login = Reply::xml(kEnvelope);
+    login.headers.append(qMakePair("Set-Cookie"_ba, "JSESSIONID=s3cr3t; Path=/"_ba));
+    m_server->route("/login", login);
+    m_server->route("/after", Reply::xml(kEnvelope));
+    TestDeployment(m_server->baseUrl()).serverInterface(u"login"_s).serverInterface(u"after"_s).apply();
+    CallbackRecorder rec;
+    net().sendRequestWithID(1, u"login"_s, u"channelType=8"_s, &rec, false);
+    net().sendRequestWithID(2, u"after"_s, u"channelType=8"_s, &rec, false);
+    QTRY_COMPARE_WITH_TIMEOUT(rec.calls.size(), 2, 10000);
+    const QList<FixtureServer::Request> seen = m_server->requests();
+    QCOMPARE(seen.size(), 2);
+    QVERIFY(seen.first().header("Cookie").isEmpty());
+    QCOMPARE(seen.last().header("Cookie"), "JSESSIONID=s3cr3t"_ba);
+}
+
+void TestNetExchange::timeLimit()
+{
+    Reply never = Reply::xml(kEnvelope);
+    never.neverAnswer = true;
+    m_server->route("/slow", never);
+    TestDeployment d(m_server->baseUrl());
+    d.requestTimeout = 1;
+    d.serverInterface(u"slow"_s).apply();
+    CallbackRecorder rec;
+    net().sendRequestWithID(4, u"slow"_s, u"channelType=8"_s, &rec, false);
+    QTRY_COMPARE_WITH_TIMEOUT(rec.calls.size(), 1, 10000);
+    QCOMPARE(rec.calls.first().netState, 2);
+    QVERIFY(rec.calls.first().data.isNone());
+    QTRY_VERIFY(net().connectionArray().isEmpty());
+}
+
+void TestNetExchange::lateAnswerIsDropped()
+{
+    // The answer comes after the one-second limit has fired; it must not
+    // make a second callback.
+    auto answered = std::make_shared<std::atomic_bool>(false);
+    m_server->route("/late", [answered](const FixtureServer::Request&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+        answered->store(true);
+        return Reply::xml(kEnvelope);
+    });
+    TestDeployment d(m_server->baseUrl());
+    d.requestTimeout = 1;
+    d.serverInterface(u"late"_s).apply();
+    CallbackRecorder rec;
+    net().sendRequestWithID(5, u"late"_s, u"channelType=8"_s, &rec, false);
+    QTRY_COMPARE_WITH_TIMEOUT(rec.calls.size(), 1, 10000);
+    QCOMPARE(rec.calls.first().netState, 2);
+    QTRY_VERIFY_WITH_TIMEOUT(answered->load(), 10000);
+    QTest::qWait(100);   // room for a wrongly delivered answer to show up
+    QCOMPARE(rec.calls.size(), 1);
+}
+
+void TestNetExchange::singleCallbackWhenEndingsMeet()
+{
+    m_server->route("/i", Reply::xml(kEnvelope));
+    TestDeployment(m_server->baseUrl()).serverInterface(u"i"_s).apply();
+    CallbackRecorder rec;
+    Connection_Parser exchange(9, u"i"_s, false, u"channelType=8"_s, &rec, nullptr);
+    exchange.startConnect();
+    exchange.netForceStop(0);   // state 5 while the answer is on its way
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->requestCount("/i"), 1, 10000);
+    QTest::qWait(100);
+    QCOMPARE(rec.states(), QList<int>{5});
+    exchange.callBackWithConnectID(9, Node(), 0);
+    QCOMPARE(rec.calls.size(), 1);
+}
+
+void TestNetExchange::secondStartDoesNothing()
+{
+    m_server->route("/i", Reply::xml(kEnvelope));
+    TestDeployment(m_server->baseUrl()).serverInterface(u"i"_s).apply();
+    CallbackRecorder rec;
+    Connection_Parser exchange(1, u"i"_s, false, u"channelType=8"_s, &rec, nullptr);
+    exchange.startConnect();
+    exchange.startConnect();
+    QTRY_COMPARE_WITH_TIMEOUT(rec.calls.size(), 1, 10000);
+    exchange.startConnect();
+    QTest::qWait(100);
+    QCOMPARE(m_server->requestCount("/i"), 1);
+    QCOMPARE(rec.calls.size(), 1);
+}
+
+void TestNetExchange::requesterGone_data()
+{
+    QTest::addColumn<bool>("destroy");
+    QTest::newRow("destroyed") << true;
+    QTest::newRow("closing") << false;
+}
+
+void TestNetExchange::requesterGone()
+{
+    QFETCH(bool, destroy);
+    Reply slow = Reply::xml(kEnvelope);
+    slow.delayMs = 100;
+    m_server->route("/i", slow);
+    m_server->route("/next", Reply::xml(kEnvelope));
+    TestDeployment(m_server->baseUrl()).serverInterface(u"i"_s).serverInterface(u"next"_s).apply();
+    auto gone = std::make_unique<CallbackRecorder>();
+    CallbackRecorder other;
+    net().sendRequestWithID(1, u"i"_s, u"channelType=8"_s, gone.get(), false);
+    net().sendRequestWithID(2, u"next"_s, u"channelType=8"_s, &other, false);
+    if (destroy)
+        gone.reset();
+    else
+        gone->setProperty("tumopayClosing", true);
+    // The queue goes on for the others.
+    QTRY_COMPARE_WITH_TIMEOUT(other.calls.size(), 1, 10000);
+    QCOMPARE(other.calls.first().netState, 0);
+    if (gone)
+        QVERIFY(gone->calls.isEmpty());
+}
+
+void TestNetExchange::caching_data()
+{
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<Reply>("reply");
+    QTest::addColumn<int>("dataType");
+    QTest::addColumn<bool>("cached");
+    QTest::newRow("YES") << u"YES"_s << Reply::xml(kEnvelope) << 0 << true;
+    QTest::newRow("rule below the root is not met") << u"errCode=000"_s << Reply::xml(kEnvelope) << 0 << false;
+    QTest::newRow("rule on the top level") << u"errCode=000"_s << Reply::xml("<errCode>000</errCode>") << 0 << true;
+    QTest::newRow("rule value differs") << u"errCode=000"_s << Reply::xml("<errCode>001</errCode>") << 0 << false;
+    QTest::newRow("other text") << u"NO"_s << Reply::xml(kEnvelope) << 0 << false;
+    QTest::newRow("json never") << u"YES"_s << Reply::json(R"({"errCode":"000"})") << 1 << false;
+    QTest::newRow("parse failure never") << u"YES"_s << Reply::xml("<bad") << 0 << false;
+}
+
+void TestNetExchange::caching()
+{
+    QFETCH(QString, rule);
+    QFETCH(Reply, reply);
+    QFETCH(int, dataType);
+    QFETCH(bool, cached);
+    m_server->route("/c", reply);
+    TestDeployment(m_server->baseUrl()).serverInterface(u"c"_s, {{u"cache"_s, rule}, {u"dataType"_s, dataType}}).apply();
+    CallbackRecorder rec;
+    net().sendRequestWithID(1, u"c"_s, u"channelType=8"_s, &rec, false);
+    QTRY_COMPARE_WITH_TIMEOUT(rec.calls.size(), 1, 10000);
+    net().sendRequestWithID(2, u"c"_s, u"channelType=8"_s, &rec, false);
+    QTRY_COMPARE_WITH_TIMEOUT(rec.calls.size(), 2, 10000);
+    QCOMPARE(m_server->requestCount("/c"), cached ? 1 : 2);
+    QCOMPARE(rec.calls.at(1).connectID, 2);
+    QCOMPARE(rec.calls.at(1).netState, rec.calls.at(0).netState);
+    if (cached) {
+        QCOMPARE(rec.calls.at(1).data, rec.calls.at(0).data);
+        net().removeCacheWithURLType(u"c"_s);
+        net().sendRequestWithID(3, u"c"_s, u"channelType=8"_s, &rec, false);
+        QTRY_COMPARE_WITH_TIMEOUT(rec.calls.size(), 3, 10000);
+        QCOMPARE(m_server->requestCount("/c"), 2);
+        net().removeAllData();
+        QVERIFY(!net().hasCacheData(u"c"_s));
+    }
+}
+
+void TestNetExchange::missingKeySendsNothing()
+{
+    m_server->route("/signed", Reply::xml(kEnvelope));
+    TestDeployment(m_server->baseUrl()).serverInterface(u"signed"_s).apply();   // no signKey
+    CallbackRecorder rec;
+    net().sendRequestWithID(1, u"signed"_s, u"&channelType=8&timeStamp=20240101&signData=&deviceID=D"_s, &rec, false);
+    QCOMPARE(rec.states(), QList<int>{1});   // at once
+    QTest::qWait(100);
+    QCOMPARE(m_server->requestCount("/signed"), 0);
+    QVERIFY(net().connectionArray().isEmpty());
+}
+
+void TestNetExchange::largeAnswer()
+{
+    QByteArray xml = "<Data><errCode>000</errCode><responseBody><list>";
+    int n = 0;
+    while (xml.size() < 10 * 1024 * 1024) {
+        xml += "<Element><id>" + QByteArray::number(n) + "</id><name>收款人名称</name><amount>123.45</amount>"
+               "<memo>a memo long enough to keep the list below the sibling limit</memo></Element>";
+        ++n;
+    }
+    xml += "</list></responseBody></Data>";
+    m_server->route("/big", Reply::xml(xml));
+    TestDeployment(m_server->baseUrl()).serverInterface(u"big"_s).apply();
+    CallbackRecorder rec;
+    net().sendRequestWithID(1, u"big"_s, u"channelType=8"_s, &rec, false);
+    QTRY_COMPARE_WITH_TIMEOUT(rec.calls.size(), 1, 30000);
+    QCOMPARE(rec.calls.first().netState, 0);
+    const QList<Node> items = rec.calls.first().data.getArrayByString(u"Data/responseBody/list"_s);
+    QCOMPARE(items.size(), n);
+    QCOMPARE(items.last().stringByKey(u"id"_s), QString::number(n - 1));
+}
+
+void TestNetExchange::tls_data()
+{
+    QTest::addColumn<bool>("trustCa");
+    QTest::addColumn<int>("state");
+    QTest::newRow("untrusted certificate") << false << 1;
+    QTest::newRow("configured CA") << true << 0;
+}
+
+void TestNetExchange::tls()
+{
+    QFETCH(bool, trustCa);
+    QFETCH(int, state);
+    FixtureServer tlsServer(FixtureServer::Scheme::Https);
+    QVERIFY2(tlsServer.start(), qPrintable(tlsServer.error()));
+    tlsServer.route("/i", Reply::xml(kEnvelope));
+    TestDeployment d(tlsServer.baseUrl());
+    if (trustCa)
+        d.caCertificates = tlsServer.caCertificatePath();
+    d.serverInterface(u"i"_s).apply();
+    CallbackRecorder rec;
+    net().sendRequestWithID(1, u"i"_s, u"channelType=8"_s, &rec, false);
+    QTRY_COMPARE_WITH_TIMEOUT(rec.calls.size(), 1, 10000);
+    QCOMPARE(rec.calls.first().netState, state);
+    QCOMPARE(tlsServer.requestCount("/i"), state == 0 ? 1 : 0);
+    net().reset();
+}
+
+QTEST_GUILESS_MAIN(TestNetExchange)
+#include "tst_net_exchange.moc"
