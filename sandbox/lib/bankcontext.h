@@ -1,0 +1,36 @@
+#pragma once
+
+#include "sandbox/lib/customerstore.h"
+#include "sandbox/lib/orderbook.h"
+#include "sandbox/lib/pairingindex.h"
+#include "sandbox/lib/pincipher.h"
+#include "sandbox/lib/receivestore.h"
+#include "sandbox/lib/sandboxclock.h"
+#include "sandbox/lib/sandboxdatabase.h"
+#include "sandbox/lib/sandboxsettings.h"
+#include "sandbox/lib/sessionstore.h"
+#include "sandbox/lib/signaturechecker.h"
+#include "sandbox/lib/smsoutbox.h"
+
+#include <QString>
+#include <memory>
+
+// Everything the interface handlers share: settings and clock, the database
+// with its stores, sessions, the SMS outbox, the keys and the pairing index.
+struct BankContext
+{
+    SandboxSettings settings;
+    SandboxClock clock;
+    SandboxDatabase db;
+    CustomerStore customers{db};
+    ReceiveStore receive{db};
+    OrderBook orders{db};
+    SmsOutbox outbox;
+    PinCipher pin;
+    std::unique_ptr<SessionStore> sessions;
+    std::unique_ptr<SignatureChecker> signature;
+    std::unique_ptr<PairingIndex> pairing;
+    QString baseUrl;      // scheme, host and port this server answers on
+    QString stateDir;
+    QString ownBankCode;
+};

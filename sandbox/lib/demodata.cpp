@@ -1,0 +1,154 @@
+#include "sandbox/lib/demodata.h"
+
+#include "sandbox/lib/moneytext.h"
+#include "sandbox/lib/passwordhasher.h"
+#include "sandbox/lib/sandboxdatabase.h"
+#include "sandbox/lib/securerandom.h"
+#include "sandbox/lib/sqltransaction.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+static void initDemoResource()
+{
+    Q_INIT_RESOURCE(sandboxdemo);
+}
+
+bool DemoData::load(const QString& file, QJsonObject* out, QString* error)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("cannot read demo data %1: %2").arg(file, f.errorString());
+        return false;
+    }
+    QJsonParseError pe{};
+    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &pe);
+    if (!doc.isObject()) {
+        if (error)
+            *error = QStringLiteral("demo data %1 is not a JSON object: %2").arg(file, pe.errorString());
+        return false;
+    }
+    *out = doc.object();
+    return true;
+}
+
+QJsonObject DemoData::shipped()
+{
+    initDemoResource();
+    QJsonObject o;
+    load(QStringLiteral(":/sandbox/demo.json"), &o, nullptr);
+    return o;
+}
+
+bool DemoData::seedIfEmpty(SandboxDatabase& db, const QJsonObject& demo, int iterations, qint64 nowMs,
+                           QString* error)
+{
+    auto fail = [error](const QString& e) {
+        if (error)
+            *error = QStringLiteral("demo data: %1").arg(e);
+        return false;
+    };
+    auto c = db.acquire();
+    if (!c)
+        return fail(QStringLiteral("database unavailable"));
+    {
+        SqlStatement q = c->prepare("SELECT COUNT(*) FROM banks");
+        if (!q.next())
+            return fail(q.error());
+        if (q.int64(0) > 0)
+            return true;
+    }
+    SqlTransaction tx(db, *c);
+    if (!tx.begun())
+        return fail(tx.error());
+
+    int sort = 0;
+    QHash<QString, QString> bankNames;
+    for (const QJsonValue v : demo.value(QStringLiteral("banks")).toArray()) {
+        const QJsonObject b = v.toObject();
+        SqlStatement ins = c->prepare("INSERT INTO banks(code, name, own, sort) VALUES(?1, ?2, ?3, ?4)");
+        ins.bind(1, b.value(QStringLiteral("code")).toString()).bind(2, b.value(QStringLiteral("name")).toString());
+        ins.bind(3, b.value(QStringLiteral("own")).toBool() ? 1 : 0).bind(4, sort++);
+        if (!ins.exec())
+            return fail(ins.error());
+        bankNames.insert(b.value(QStringLiteral("code")).toString(), b.value(QStringLiteral("name")).toString());
+    }
+
+    for (const QJsonValue v : demo.value(QStringLiteral("customers")).toArray()) {
+        const QJsonObject cu = v.toObject();
+        const auto pw = PasswordHasher::make(cu.value(QStringLiteral("password")).toString().toUtf8(), iterations);
+        qint64 id = 0;
+        {
+            SqlStatement ins = c->prepare(
+                "INSERT INTO customers(user_id, name, mobile, party_no, is_bank, is_tolmar, user_type, is_set_tool, "
+                "pw_salt, pw_hash, pw_iter, created_at) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
+            ins.bind(1, cu.value(QStringLiteral("userId")).toString());
+            ins.bind(2, cu.value(QStringLiteral("name")).toString());
+            ins.bind(3, cu.value(QStringLiteral("mobile")).toString());
+            ins.bind(4, cu.value(QStringLiteral("partyNo")).toString());
+            ins.bind(5, cu.value(QStringLiteral("isBank")).toString(QStringLiteral("1")));
+            ins.bind(6, cu.value(QStringLiteral("isTolmarUser")).toString(QStringLiteral("0")));
+            ins.bind(7, cu.value(QStringLiteral("userType")).toString(QStringLiteral("1")));
+            ins.bind(8, cu.value(QStringLiteral("isSetTool")).toString(QStringLiteral("1")));
+            ins.bindBlob(9, pw.salt).bindBlob(10, pw.digest).bind(11, pw.iterations).bind(12, nowMs);
+            if (!ins.exec())
+                return fail(ins.error());
+            id = c->lastInsertId();
+        }
+        for (const QJsonValue d : cu.value(QStringLiteral("boundDevices")).toArray()) {
+            SqlStatement ins =
+                c->prepare("INSERT INTO device_bindings(customer_id, device_id, bound_at) VALUES(?1, ?2, ?3)");
+            ins.bind(1, id).bind(2, d.toString()).bind(3, nowMs);
+            if (!ins.exec())
+                return fail(ins.error());
+        }
+        int accountSort = 0;
+        for (const QJsonValue av : cu.value(QStringLiteral("accounts")).toArray()) {
+            const QJsonObject a = av.toObject();
+            const auto balance = MoneyText::parseFen(a.value(QStringLiteral("balance")).toString());
+            if (!balance)
+                return fail(QStringLiteral("bad balance of account %1").arg(a.value(QStringLiteral("accountNo")).toString()));
+            const auto wd =
+                PasswordHasher::make(a.value(QStringLiteral("withdrawPassword")).toString().toUtf8(), iterations);
+            SqlStatement ins = c->prepare(
+                "INSERT INTO accounts(account_no, customer_id, holder_name, alias, open_bank, currency, balance_fen, "
+                "wd_salt, wd_hash, wd_iter, sort) VALUES(?1, ?2, ?3, ?4, ?5, 'RMB', ?6, ?7, ?8, ?9, ?10)");
+            ins.bind(1, a.value(QStringLiteral("accountNo")).toString()).bind(2, id);
+            ins.bind(3, cu.value(QStringLiteral("name")).toString()).bind(4, a.value(QStringLiteral("alias")).toString());
+            ins.bind(5, a.value(QStringLiteral("openBank")).toString()).bind(6, *balance);
+            ins.bindBlob(7, wd.salt).bindBlob(8, wd.digest).bind(9, wd.iterations).bind(10, accountSort++);
+            if (!ins.exec())
+                return fail(ins.error());
+        }
+    }
+
+    for (const QJsonValue v : demo.value(QStringLiteral("receiveAccounts")).toArray()) {
+        const QJsonObject r = v.toObject();
+        const QString code = r.value(QStringLiteral("bankCode")).toString();
+        SqlStatement ins = c->prepare(
+            "INSERT INTO receive_accounts(seq_id, device_id, bank_code, bank_name, account_name, account_no, active, "
+            "created_at, updated_at) VALUES(?1, ?2, ?3, ?4, ?5, ?6, 1, ?7, ?7)");
+        ins.bind(1, QStringLiteral("RA") + SecureRandom::hex(8).toUpper());
+        ins.bind(2, r.value(QStringLiteral("deviceId")).toString()).bind(3, code).bind(4, bankNames.value(code));
+        ins.bind(5, r.value(QStringLiteral("accountName")).toString());
+        ins.bind(6, r.value(QStringLiteral("accountNo")).toString()).bind(7, nowMs);
+        if (!ins.exec())
+            return fail(ins.error());
+    }
+
+    sort = 0;
+    for (const QJsonValue v : demo.value(QStringLiteral("faq")).toArray()) {
+        const QJsonObject q = v.toObject();
+        SqlStatement ins = c->prepare("INSERT INTO faq(question, answer, photo, memo, sort) VALUES(?1, ?2, ?3, ?4, ?5)");
+        ins.bind(1, q.value(QStringLiteral("question")).toString()).bind(2, q.value(QStringLiteral("answer")).toString());
+        ins.bind(3, q.value(QStringLiteral("photo")).toString(QStringLiteral("NO")));
+        ins.bind(4, q.value(QStringLiteral("memo")).toString()).bind(5, sort++);
+        if (!ins.exec())
+            return fail(ins.error());
+    }
+    if (!tx.commit())
+        return fail(tx.error());
+    return true;
+}

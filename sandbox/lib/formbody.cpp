@@ -1,0 +1,89 @@
+#include "sandbox/lib/formbody.h"
+
+namespace {
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+} // namespace
+
+QByteArray FormBody::percentDecode(const QByteArray& text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text.at(i);
+        if (c == '%' && i + 2 < text.size()) {
+            const int hi = hexValue(text.at(i + 1));
+            const int lo = hexValue(text.at(i + 2));
+            if (hi >= 0 && lo >= 0) {
+                out.append(char(hi * 16 + lo));
+                i += 2;
+                continue;
+            }
+        }
+        // A lone "%" that starts no escape is kept as it is.
+        out.append(c);
+    }
+    return out;
+}
+
+FormBody FormBody::parse(const QByteArray& body)
+{
+    FormBody f;
+    for (const QByteArray& part : body.split('&')) {
+        if (part.isEmpty())
+            continue;
+        const qsizetype eq = part.indexOf('=');
+        const QByteArray name = eq < 0 ? part : part.left(eq);
+        const QByteArray value = eq < 0 ? QByteArray() : part.mid(eq + 1);
+        f.m_pairs.append({QString::fromUtf8(percentDecode(name)), QString::fromUtf8(percentDecode(value))});
+    }
+    return f;
+}
+
+bool FormBody::has(const QString& name) const
+{
+    for (const auto& p : m_pairs)
+        if (p.first == name)
+            return true;
+    return false;
+}
+
+QString FormBody::value(const QString& name) const
+{
+    for (const auto& p : m_pairs)
+        if (p.first == name)
+            return p.second;
+    return QString();
+}
+
+int FormBody::count(const QString& name) const
+{
+    int n = 0;
+    for (const auto& p : m_pairs)
+        if (p.first == name)
+            ++n;
+    return n;
+}
+
+QByteArray FormBody::encodeValue(const QString& value)
+{
+    QByteArray out;
+    for (const char c : value.toUtf8()) {
+        switch (c) {
+        case '%': out.append("%25"); break;
+        case '&': out.append("%26"); break;
+        case '=': out.append("%3D"); break;
+        case '+': out.append("%2B"); break;
+        default: out.append(c);
+        }
+    }
+    return out;
+}

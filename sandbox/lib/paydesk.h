@@ -1,0 +1,39 @@
+#pragma once
+
+#include "sandbox/lib/bankcall.h"
+#include "sandbox/lib/bankreply.h"
+#include "sandbox/lib/customerrecord.h"
+#include "sandbox/lib/session.h"
+
+#include <variant>
+
+struct BankContext;
+
+// The logged-in payer's side: own accounts and balances, the payees found
+// near his shake, duplicate check, the order, its status, the booking with
+// the withdrawal password, and the payment records.
+class PayDesk final
+{
+public:
+    explicit PayDesk(BankContext& ctx) : m_ctx(ctx) {}
+
+    BankReply qryPayerAccountList(const BankCall& call);
+    BankReply qryAccBalance(const BankCall& call);
+    BankReply qryRcvAccountListForPayment(const BankCall& call);
+    BankReply getDuplicatedOrderAjax(const BankCall& call);
+    BankReply allBankTransfer(const BankCall& call);
+    BankReply qryReceiveConfrimResult(const BankCall& call);
+    BankReply allBankTransferConfirm(const BankCall& call);
+    BankReply qryPaymentHistory(const BankCall& call);
+
+private:
+    struct Payer
+    {
+        Session session;
+        CustomerRecord customer;
+    };
+    // The logged-in, eligible payer of the call, or the refusal to send.
+    std::variant<Payer, BankReply> payer(const BankCall& call, bool checkDevice) const;
+
+    BankContext& m_ctx;
+};

@@ -1,0 +1,163 @@
+#include "sandbox/lib/sandboxadmin.h"
+
+#include "sandbox/lib/customerstore.h"
+#include "sandbox/lib/moneytext.h"
+#include "sandbox/lib/sandboxbank.h"
+#include "sandbox/lib/sandboxclock.h"
+#include "sandbox/lib/sandboxdatabase.h"
+
+#include <httplib.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
+#include <QUrlQuery>
+
+bool SandboxAdmin::listCustomers(QStringList* out, QString* error)
+{
+    SandboxDatabase db;
+    if (!SandboxBank::openDatabase(m_settings, db, error))
+        return false;
+    CustomerStore store(db);
+    for (const CustomerRecord& c : store.all()) {
+        QStringList accounts;
+        for (const AccountRecord& a : store.accountsOf(c.id))
+            accounts.append(QStringLiteral("%1(%2)").arg(a.accountNo, MoneyText::format(a.balanceFen)));
+        out->append(QStringLiteral("%1\t%2\t%3\tisBank=%4 isTolmarUser=%5 userType=%6 isSetTool=%7\t%8")
+                        .arg(c.userId, c.name, c.mobile, c.isBank, c.isTolmar, c.userType, c.isSetTool,
+                             accounts.join(u' ')));
+    }
+    return true;
+}
+
+bool SandboxAdmin::addCustomer(const NewCustomer& n, const QByteArray& password, const QByteArray& withdrawPassword,
+                               QStringList* out, QString* error)
+{
+    if (n.userId.isEmpty() || n.name.isEmpty() || n.mobile.isEmpty() || password.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("a customer needs --user, --name, --mobile and a login password");
+        return false;
+    }
+    std::optional<qint64> balance = MoneyText::parseFen(n.balance);
+    if (!n.accountNo.isEmpty() && (!balance || withdrawPassword.isEmpty())) {
+        if (error)
+            *error = QStringLiteral("an account needs a balance like 100.00 and a withdrawal password");
+        return false;
+    }
+    SandboxDatabase db;
+    if (!SandboxBank::openDatabase(m_settings, db, error))
+        return false;
+    CustomerStore store(db);
+    CustomerRecord c;
+    c.userId = n.userId;
+    c.name = n.name;
+    c.mobile = n.mobile;
+    c.partyNo = QStringLiteral("P%1").arg(SandboxClock().nowMs());
+    c.isBank = n.isBank;
+    c.isTolmar = n.isTolmar;
+    c.userType = n.userType;
+    c.isSetTool = n.isSetTool;
+    const auto id = store.addCustomer(c, password, m_settings.passwordHashIterations, SandboxClock().nowMs(), error);
+    if (!id)
+        return false;
+    out->append(QStringLiteral("added customer %1").arg(n.userId));
+    if (!n.accountNo.isEmpty()) {
+        AccountRecord a;
+        a.accountNo = n.accountNo;
+        a.customerId = *id;
+        a.holderName = n.name;
+        a.alias = n.alias;
+        a.openBank = n.openBank.isEmpty() ? QStringLiteral("Norvane银行") : n.openBank;
+        a.balanceFen = *balance;
+        if (!store.addAccount(a, withdrawPassword, m_settings.passwordHashIterations, error))
+            return false;
+        out->append(QStringLiteral("added account %1 with %2").arg(n.accountNo, MoneyText::format(*balance)));
+    }
+    return true;
+}
+
+bool SandboxAdmin::bindDevice(const QString& userId, const QString& deviceId, QStringList* out, QString* error)
+{
+    SandboxDatabase db;
+    if (!SandboxBank::openDatabase(m_settings, db, error))
+        return false;
+    CustomerStore store(db);
+    const auto c = store.byUserId(userId);
+    if (!c || deviceId.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("no customer %1, or no device given").arg(userId);
+        return false;
+    }
+    if (!store.bind(c->id, deviceId, SandboxClock().nowMs())) {
+        if (error)
+            *error = QStringLiteral("cannot store the binding");
+        return false;
+    }
+    out->append(QStringLiteral("bound %1 to %2").arg(userId, deviceId));
+    return true;
+}
+
+bool SandboxAdmin::getJson(const QString& pathAndQuery, QByteArray* body, QString* error)
+{
+    QString ca;
+    const QString base = SandboxBank::runningBaseUrl(QDir(m_settings.stateDir).absolutePath(), &ca);
+    if (base.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("no sandbox bank is running on %1").arg(m_settings.stateDir);
+        return false;
+    }
+    httplib::Client client(base.toStdString());
+    if (!ca.isEmpty())
+        client.set_ca_cert_path(ca.toLocal8Bit().constData());
+    client.set_connection_timeout(5, 0);
+    client.set_read_timeout(10, 0);
+    const auto res = client.Get(pathAndQuery.toStdString());
+    if (!res || res->status != 200) {
+        if (error)
+            *error = res ? QStringLiteral("the sandbox bank answered %1").arg(res->status)
+                         : QStringLiteral("cannot reach the sandbox bank at %1").arg(base);
+        return false;
+    }
+    *body = QByteArray::fromStdString(res->body);
+    return true;
+}
+
+bool SandboxAdmin::sms(const QString& mobile, QStringList* out, QString* error)
+{
+    QUrlQuery q;
+    q.addQueryItem(QStringLiteral("mobile"), mobile);
+    QByteArray body;
+    if (!getJson(QStringLiteral("/sandbox/sms?") + q.toString(QUrl::FullyEncoded), &body, error))
+        return false;
+    const QJsonArray list = QJsonDocument::fromJson(body).object().value(QStringLiteral("messages")).toArray();
+    for (const QJsonValue v : list) {
+        const QJsonObject m = v.toObject();
+        out->append(QStringLiteral("%1\t%2")
+                        .arg(QDateTime::fromMSecsSinceEpoch(qint64(m.value(QStringLiteral("sentAt")).toDouble()))
+                                 .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                             m.value(QStringLiteral("text")).toString()));
+    }
+    if (list.isEmpty())
+        out->append(QStringLiteral("no messages for %1").arg(mobile));
+    return true;
+}
+
+bool SandboxAdmin::vcode(const QString& session, QStringList* out, QString* error)
+{
+    QUrlQuery q;
+    q.addQueryItem(QStringLiteral("session"), session);
+    QByteArray body;
+    if (!getJson(QStringLiteral("/sandbox/vcode?") + q.toString(QUrl::FullyEncoded), &body, error))
+        return false;
+    const QString code = QJsonDocument::fromJson(body).object().value(QStringLiteral("vcode")).toString();
+    if (code.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("no picture code for this session");
+        return false;
+    }
+    out->append(code);
+    return true;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "sandbox/lib/sandboxsettings.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// The administration commands over a state folder: customers are read and
+// added in the database directly; the SMS outbox and picture codes are read
+// from the running bank through its loopback-only sandbox reads.
+class SandboxAdmin final
+{
+public:
+    struct NewCustomer
+    {
+        QString userId;
+        QString name;
+        QString mobile;
+        QString isBank = QStringLiteral("1");
+        QString isTolmar = QStringLiteral("0");
+        QString userType = QStringLiteral("1");
+        QString isSetTool = QStringLiteral("1");
+        QString accountNo;          // optional first account
+        QString alias;
+        QString openBank;
+        QString balance = QStringLiteral("0.00");
+    };
+
+    explicit SandboxAdmin(SandboxSettings settings) : m_settings(std::move(settings)) {}
+
+    // Each returns false with a message in error; results go to out.
+    bool listCustomers(QStringList* out, QString* error);
+    bool addCustomer(const NewCustomer& c, const QByteArray& password, const QByteArray& withdrawPassword,
+                     QStringList* out, QString* error);
+    bool bindDevice(const QString& userId, const QString& deviceId, QStringList* out, QString* error);
+    bool sms(const QString& mobile, QStringList* out, QString* error);
+    bool vcode(const QString& session, QStringList* out, QString* error);
+
+private:
+    bool getJson(const QString& pathAndQuery, QByteArray* body, QString* error);
+    SandboxSettings m_settings;
+};
