@@ -57,6 +57,14 @@ public:
         w->setObjectName(u"header%1"_s.arg(section));
         return w;
     }
+    QWidget* viewForFooterInSection(UITableView*, int section) override
+    {
+        if (spec[section].footerHeight == 0)
+            return nullptr;
+        auto* w = new QWidget;
+        w->setObjectName(u"footer%1"_s.arg(section));
+        return w;
+    }
     void didSelectRowAtIndexPath(UITableView* table, const IndexPath& path) override
     {
         selected.append(path);
@@ -119,19 +127,22 @@ void TestTable::layout_data()
     QTest::addColumn<int>("inset");         // left and right row inset
     QTest::addColumn<QList<QRect>>("rows");  // in order of the rows
     QTest::addColumn<QList<int>>("headerY"); // y of each section header view, -1 for none
+    QTest::addColumn<QList<int>>("footerY"); // likewise for the footer views
     QTest::addColumn<int>("height");
 
     QTest::newRow("default heights") << TableSpec{{{44, 44, 44}}} << 0 << 0
                                      << QList<QRect>{{0, 0, 320, 44}, {0, 44, 320, 44}, {0, 88, 320, 44}}
-                                     << QList<int>{-1} << 132;
+                                     << QList<int>{-1} << QList<int>{-1} << 132;
     QTest::newRow("headers and footers")
         << TableSpec{{{50, 60}, 30, 10}, {{44}, 20, 0}} << 0 << 0
-        << QList<QRect>{{0, 30, 320, 50}, {0, 80, 320, 60}, {0, 170, 320, 44}} << QList<int>{0, 150} << 214;
+        << QList<QRect>{{0, 30, 320, 50}, {0, 80, 320, 60}, {0, 170, 320, 44}} << QList<int>{0, 150} << QList<int>{140, -1} << 214;
     QTest::newRow("table header and inset rows")
-        << TableSpec{{{40}, 0, 15}} << 100 << 10 << QList<QRect>{{10, 100, 300, 40}} << QList<int>{-1} << 155;
+        << TableSpec{{{40}, 0, 15}} << 100 << 10 << QList<QRect>{{10, 100, 300, 40}} << QList<int>{-1} << QList<int>{140}
+        << 155;
     QTest::newRow("empty section in between")
         << TableSpec{{{30, 30}}, {{}, 20, 5}, {{30}}} << 0 << 0
-        << QList<QRect>{{0, 0, 320, 30}, {0, 30, 320, 30}, {0, 85, 320, 30}} << QList<int>{-1, 60, -1} << 115;
+        << QList<QRect>{{0, 0, 320, 30}, {0, 30, 320, 30}, {0, 85, 320, 30}} << QList<int>{-1, 60, -1} << QList<int>{-1, 80, -1}
+        << 115;
 }
 
 void TestTable::layout()
@@ -141,6 +152,7 @@ void TestTable::layout()
     QFETCH(int, inset);
     QFETCH(QList<QRect>, rows);
     QFETCH(QList<int>, headerY);
+    QFETCH(QList<int>, footerY);
     QFETCH(int, height);
 
     if (tableHeader > 0) {
@@ -162,6 +174,13 @@ void TestTable::layout()
         } else {
             QVERIFY(header);
             QCOMPARE(header->geometry(), QRect(0, headerY[s], 320, spec[s].headerHeight));
+        }
+        QWidget* footer = m_table->footerViewForSection(s);
+        if (footerY[s] < 0) {
+            QCOMPARE(footer, nullptr);
+        } else {
+            QVERIFY(footer);
+            QCOMPARE(footer->geometry(), QRect(0, footerY[s], 320, spec[s].footerHeight));
         }
         for (int r = 0; r < spec[s].rowHeights.size(); ++r, ++i) {
             const IndexPath path{s, r};
