@@ -56,6 +56,7 @@ void TestNetExchange::initTestCase()
 
 void TestNetExchange::init()
 {
+    m_server->releaseHeld();
     m_server->clearRequests();
     NetworkAccess::cookieJar().clear();
     TestDeployment(m_server->baseUrl()).apply();
