@@ -8,12 +8,25 @@
 #include <QDebug>
 #include <QPalette>
 
+#include <memory>
+
 using namespace Qt::StringLiterals;
 
 UIViewController::UIViewController(QObject* parent) : QObject(parent) {}
 
 UIViewController::~UIViewController()
 {
+    // Contained and presented screens go first, while their views (inside
+    // this one's) still exist: their destructors may touch their controls.
+    QList<QPointer<UIViewController>> children;
+    for (UIViewController* child : findChildren<UIViewController*>(Qt::FindDirectChildrenOnly))
+        children.append(child);
+    for (const QPointer<UIViewController>& child : children) {
+        if (!child)
+            continue;
+        child->setParent(nullptr);
+        std::unique_ptr<UIViewController> owned(child.data());
+    }
     // The view and the items may sit in a container's widgets by now; they
     // are still this screen's. The subclass is gone already, so nothing they
     // emit while dying (focus loss, editing finished) may reach it.

@@ -3,6 +3,7 @@
 #include "platform/ui/phonescreen.h"
 #include "platform/ui/phonestatusbar.h"
 #include "platform/ui/phonewindow.h"
+#include "platform/ui/uinavigationcontroller.h"
 
 #include <QLabel>
 #include <QTest>
@@ -10,6 +11,25 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
+
+// A screen whose destructor still uses one of its controls, as screens that
+// stop timers or animations on their views do.
+class TouchingController : public UIViewController
+{
+public:
+    explicit TouchingController(QStringList* log) : m_log(log) {}
+    ~TouchingController() override { m_log->append(m_label->text()); }
+
+protected:
+    void viewDidLoad() override
+    {
+        m_label = new QLabel(u"label alive"_s, view());
+    }
+
+private:
+    QStringList* m_log;
+    QLabel* m_label = nullptr;
+};
 
 class TestWindow : public QObject
 {
@@ -24,6 +44,8 @@ private Q_SLOTS:
     void keyWindowIsTheFirstAlive();
     void simulatorPanelSitsBesideTheScreen();
     void rootIsReplaced();
+    void teardownDeletesScreensBeforeTheirViews_data();
+    void teardownDeletesScreensBeforeTheirViews();
 };
 
 void TestWindow::cleanup() { PhoneScreen::setHeight(568); }
@@ -106,6 +128,33 @@ void TestWindow::rootIsReplaced()
                                u"A:didDisappear"_s, u"B:load"_s, u"B:willAppear"_s, u"B:didAppear"_s}));
     QVERIFY(!first.isNull());
     QTRY_VERIFY(first.isNull());
+}
+
+void TestWindow::teardownDeletesScreensBeforeTheirViews_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::newRow("on a stack") << u"stack"_s;
+    QTest::newRow("presented") << u"modal"_s;
+}
+
+void TestWindow::teardownDeletesScreensBeforeTheirViews()
+{
+    QFETCH(QString, where);
+    QStringList log;
+    {
+        PhoneWindow window;
+        auto* nav = new UINavigationController(new RecordingController(u"R"_s, &log));
+        window.setRootViewController(nav);
+        auto* screen = new TouchingController(&log);
+        if (where == u"stack")
+            nav->pushViewController(screen, false);
+        else
+            nav->topViewController()->presentViewController(screen, false);
+        window.show();
+        QVERIFY(screen->view()->isVisible());
+        log.clear();
+    }
+    QCOMPARE(log, QStringList{u"label alive"_s});
 }
 
 QTEST_MAIN(TestWindow)
