@@ -4,6 +4,7 @@
 #include "core/common/deploymentconfig.h"
 #include "core/common/profile.h"
 #include "platform/automation/automationserver.h"
+#include "platform/location/locationservices.h"
 #include "platform/resources/resources.h"
 #include "platform/simulator/simulatorpanel.h"
 #include "platform/ui/phonescreen.h"
@@ -63,12 +64,15 @@ int main(int argc, char** argv)
     const QCommandLineOption screenshotsOption(QStringLiteral("screenshots"),
         QStringLiteral("Render the home screen, the open drawer and every known screen to OUTDIR/<name>.png, then exit."),
         QStringLiteral("OUTDIR"));
+    const QCommandLineOption locationOption(QStringLiteral("location"),
+        QStringLiteral("Put the simulated phone at LAT,LON (degrees); the simulator and automation can move it."),
+        QStringLiteral("LAT,LON"));
     const QCommandLineOption onlyOption(QStringLiteral("only"),
         QStringLiteral("With --screenshots: render only the screens NAME (comma-separated)."), QStringLiteral("NAME"));
     // Taken by Qt itself before we parse; listed so that --help shows it.
     const QCommandLineOption platformOption(QStringLiteral("platform"),
         QStringLiteral("Qt platform plugin, e.g. offscreen for a run without a display."), QStringLiteral("NAME"));
-    parser.addOptions({profileOption, configOption, screenOption, automationOption, screenshotsOption, onlyOption,
+    parser.addOptions({profileOption, configOption, screenOption, automationOption, screenshotsOption, onlyOption, locationOption,
                        platformOption});
     parser.process(app);
 
@@ -84,6 +88,15 @@ int main(int argc, char** argv)
         return 2;
     }
     PhoneScreen::setHeight(screenHeight);
+
+    if (parser.isSet(locationOption)) {
+        const auto where = LocationServices::parseCoordinate(parser.value(locationOption));
+        if (!where) {
+            complain(QStringLiteral("--location must be LAT,LON in degrees, not '%1'").arg(parser.value(locationOption)));
+            return 2;
+        }
+        LocationServices::shared().setSimulatedCoordinate(*where);
+    }
 
     if (parser.isSet(profileOption)) {
         const QString dir = parser.value(profileOption);
