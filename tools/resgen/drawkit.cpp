@@ -39,14 +39,6 @@ QLinearGradient DrawKit::vertical(const QRectF& r, const QColor& top, const QCol
     return g;
 }
 
-QLinearGradient DrawKit::horizontal(const QRectF& r, const QColor& left, const QColor& right)
-{
-    QLinearGradient g(r.topLeft(), r.topRight());
-    g.setColorAt(0, left);
-    g.setColorAt(1, right);
-    return g;
-}
-
 void DrawKit::panel(QPainter& p, const QRectF& r, qreal radius, int corners, int edges,
                     const QBrush& fill, const QColor& border)
 {

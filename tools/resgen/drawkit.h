@@ -23,7 +23,6 @@ public:
 
     static QPainterPath roundedPath(const QRectF& r, qreal radius, int corners = AllCorners);
     static QLinearGradient vertical(const QRectF& r, const QColor& top, const QColor& bottom);
-    static QLinearGradient horizontal(const QRectF& r, const QColor& left, const QColor& right);
 
     // A filled shape with a one-point border on the given edges.
     static void panel(QPainter& p, const QRectF& r, qreal radius, int corners, int edges,

@@ -13,7 +13,6 @@ public:
     static QColor redDeep() { return {118, 30, 14}; }
     static QColor redTint() { return {252, 236, 231}; }
     static QColor white() { return {255, 255, 255}; }
-    static QColor paper() { return {244, 244, 244}; }
     static QColor greyLight() { return {204, 204, 204}; }   // 0.8
     static QColor greySoft() { return {226, 226, 226}; }
     static QColor greyMid() { return {150, 152, 156}; }
