@@ -1,205 +1,345 @@
 #include "core/tree/node.h"
 
-#include <QHash>
+#include "core/tree/nodedata.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLocale>
 #include <cmath>
 
-// Small maps are searched linearly; the hash index is built only once a map
-// grows past this size, which keeps the many tiny maps of an answer cheap.
-static constexpr qsizetype kIndexThreshold = 8;
-
-struct Node::Data
-{
-    Kind kind = Kind::None;
-    QString text;
-    QByteArray bytes;
-    double number = 0;
-    bool flag = false;
-    // Map: keys and children side by side in insertion order; list: children only.
-    QList<QString> keys;
-    QList<Node> children;
-    QHash<QString, qsizetype> index;   // filled only past kIndexThreshold
-
-    qsizetype find(const QString& key) const
-    {
-        if (!index.isEmpty())
-            return index.value(key, -1);
-        for (qsizetype i = 0; i < keys.size(); ++i) {
-            if (keys.at(i) == key)
-                return i;
-        }
-        return -1;
-    }
-
-    void rebuildIndex()
-    {
-        index.clear();
-        if (keys.size() <= kIndexThreshold)
-            return;
-        index.reserve(keys.size());
-        for (qsizetype i = 0; i < keys.size(); ++i)
-            index.insert(keys.at(i), i);
-    }
-};
+// ---- keys -------------------------------------------------------------------
 
 namespace {
+int digitCount(int n)
+{
+    int d = 1;
+    while (n >= 10) {
+        n /= 10;
+        ++d;
+    }
+    return d;
+}
+
+// Writes the decimal digits of n (n >= 0) ending at end; returns the start.
+char16_t* writeDigits(int n, char16_t* end)
+{
+    do {
+        *--end = char16_t(u'0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    return end;
+}
+
+constexpr quint64 kFnvBasis = 1469598103934665603ULL;
+constexpr quint64 kFnvPrime = 1099511628211ULL;
+
+quint64 fnv(quint64 h, QStringView s)
+{
+    for (const QChar c : s) {
+        h ^= c.unicode();
+        h *= kFnvPrime;
+    }
+    return h;
+}
+
 const QString& emptyString()
 {
     static const QString s;
     return s;
 }
-const QString& elementName() { static const QString s = QStringLiteral("Element"); return s; }
-const QString& lowerElementName() { static const QString s = QStringLiteral("element"); return s; }
-
-std::shared_ptr<Node::Data> makeData(Node::Kind k)
-{
-    auto d = std::make_shared<Node::Data>();
-    d->kind = k;
-    return d;
-}
 } // namespace
 
+bool Node::Data::Key::equals(QStringView key) const
+{
+    if (suffix < 0)
+        return QStringView(base) == key;
+    const int digits = digitCount(suffix);
+    if (key.size() != base.size() + digits || !key.startsWith(base))
+        return false;
+    char16_t buf[12];
+    char16_t* start = writeDigits(suffix, buf + 12);
+    return key.sliced(base.size()) == QStringView(start, buf + 12);
+}
+
+QString Node::Data::Key::toString() const
+{
+    return suffix < 0 ? base : base + QString::number(suffix);
+}
+
+quint64 Node::Data::Key::hash(QStringView key)
+{
+    return fnv(kFnvBasis, key);
+}
+
+quint64 Node::Data::Key::hash() const
+{
+    quint64 h = fnv(kFnvBasis, base);
+    if (suffix >= 0) {
+        char16_t buf[12];
+        char16_t* start = writeDigits(suffix, buf + 12);
+        h = fnv(h, QStringView(start, buf + 12));
+    }
+    return h;
+}
+
+bool Node::Data::Key::operator==(const Key& o) const
+{
+    if (suffix < 0 && o.suffix < 0)
+        return base == o.base;
+    if (suffix == o.suffix && base == o.base)
+        return true;
+    return equals(o.toString());
+}
+
+// ---- map storage ---------------------------------------------------------------
+
+const Node::Data::Index* Node::Data::ensureIndex() const
+{
+    if (Index* existing = index.load(std::memory_order_acquire))
+        return existing;
+    auto* made = new Index;
+    quint64 size = 16;
+    while (size < quint64(entries.size()) * 2)
+        size <<= 1;
+    made->slots.assign(size, -1);
+    made->mask = size - 1;
+    for (qsizetype i = 0; i < qsizetype(entries.size()); ++i) {
+        quint64 pos = entries[size_t(i)].key.hash() & made->mask;
+        while (made->slots[pos] != -1)
+            pos = (pos + 1) & made->mask;
+        made->slots[pos] = qint32(i);
+    }
+    // Readers on several threads may race to build it; one copy wins.
+    Index* expected = nullptr;
+    if (!index.compare_exchange_strong(expected, made, std::memory_order_acq_rel)) {
+        delete made;
+        return expected;
+    }
+    return made;
+}
+
+qsizetype Node::Data::find(QStringView key) const
+{
+    const qsizetype n = qsizetype(entries.size());
+    if (n <= kLinearLimit) {
+        for (qsizetype i = 0; i < n; ++i) {
+            if (entries[size_t(i)].key.equals(key))
+                return i;
+        }
+        return -1;
+    }
+    const Index* idx = ensureIndex();
+    quint64 pos = Key::hash(key) & idx->mask;
+    for (qint32 slot; (slot = idx->slots[pos]) != -1; pos = (pos + 1) & idx->mask) {
+        if (entries[size_t(slot)].key.equals(key))
+            return slot;
+    }
+    return -1;
+}
+
+void Node::Data::appendEntry(Key key, const Node& value)
+{
+    entries.push_back({std::move(key), value});
+    Index* idx = index.load(std::memory_order_relaxed);
+    if (!idx)
+        return;
+    if (quint64(entries.size()) * 2 > idx->slots.size()) {
+        dropIndex();   // made again, larger, when next needed
+        return;
+    }
+    quint64 pos = entries.back().key.hash() & idx->mask;
+    while (idx->slots[pos] != -1)
+        pos = (pos + 1) & idx->mask;
+    idx->slots[pos] = qint32(entries.size() - 1);
+}
+
+// ---- node ----------------------------------------------------------------------
+
 Node::Node() = default;
-Node::Node(std::shared_ptr<Data> data) : d(std::move(data)) {}
 
 Node Node::text(const QString& t)
 {
-    auto data = makeData(Kind::Text);
-    data->text = t;
-    return Node(std::move(data));
+    Node n;
+    n.m_kind = Kind::Text;
+    n.d = std::make_shared<Data>();
+    n.d->text = t;
+    return n;
 }
 
-Node Node::map() { return Node(makeData(Kind::Map)); }
-Node Node::list() { return Node(makeData(Kind::List)); }
+Node Node::map()
+{
+    Node n;
+    n.become(Kind::Map);
+    return n;
+}
+
+Node Node::list()
+{
+    Node n;
+    n.become(Kind::List);
+    return n;
+}
 
 Node Node::number(double v)
 {
-    auto data = makeData(Kind::Number);
-    data->number = v;
-    return Node(std::move(data));
+    Node n;
+    n.m_kind = Kind::Number;
+    n.m_number = v;
+    return n;
 }
 
 Node Node::boolean(bool v)
 {
-    auto data = makeData(Kind::Bool);
-    data->flag = v;
-    return Node(std::move(data));
+    Node n;
+    n.m_kind = Kind::Bool;
+    n.m_flag = v;
+    return n;
 }
 
-Node Node::jsonNull() { return Node(makeData(Kind::Null)); }
+Node Node::jsonNull()
+{
+    Node n;
+    n.m_kind = Kind::Null;
+    return n;
+}
 
 Node Node::bytes(const QByteArray& b)
 {
-    auto data = makeData(Kind::Bytes);
-    data->bytes = b;
-    return Node(std::move(data));
+    Node n;
+    n.m_kind = Kind::Bytes;
+    n.d = std::make_shared<Data>();
+    n.d->bytes = b;
+    return n;
 }
 
-Node::Kind Node::kind() const { return d ? d->kind : Kind::None; }
+void Node::become(Kind k)
+{
+    m_kind = k;
+    m_utf8 = false;
+    m_length = 0;
+    m_offset = 0;
+    d = std::make_shared<Data>();
+}
 
-QString Node::toText() const { return kind() == Kind::Text ? d->text : emptyString(); }
+Node::Kind Node::kind() const { return m_kind; }
+
+QString Node::toText() const
+{
+    if (m_kind != Kind::Text)
+        return emptyString();
+    if (m_utf8)
+        return QString::fromUtf8(d->bytes.constData() + m_offset, m_length);
+    return d->text;
+}
 
 QByteArray Node::toBytes() const
 {
-    switch (kind()) {
+    switch (m_kind) {
     case Kind::Bytes: return d->bytes;
-    case Kind::Text: return d->text.toUtf8();
+    case Kind::Text:
+        return m_utf8 ? QByteArray(d->bytes.constData() + m_offset, m_length) : d->text.toUtf8();
     default: return {};
     }
 }
 
-double Node::toNumber() const { return kind() == Kind::Number ? d->number : 0.0; }
-bool Node::toBool() const { return kind() == Kind::Bool && d->flag; }
+double Node::toNumber() const { return m_kind == Kind::Number ? m_number : 0.0; }
+bool Node::toBool() const { return m_kind == Kind::Bool && m_flag; }
 
 Node::Data& Node::detach()
 {
-    if (!d)
-        d = makeData(Kind::None);
-    else if (d.use_count() > 1)
+    if (d.use_count() > 1)
         d = std::make_shared<Data>(*d);
     return *d;
 }
 
 int Node::size() const
 {
-    const Kind k = kind();
-    return k == Kind::Map || k == Kind::List ? int(d->children.size()) : 0;
+    if (m_kind == Kind::Map)
+        return int(d->entries.size());
+    if (m_kind == Kind::List)
+        return int(d->items.size());
+    return 0;
 }
 
-bool Node::contains(const QString& key) const { return isMap() && d->find(key) >= 0; }
+bool Node::contains(const QString& key) const { return m_kind == Kind::Map && d->find(key) >= 0; }
 
 Node Node::value(const QString& key) const
 {
-    if (!isMap())
+    if (m_kind != Kind::Map)
         return {};
     const qsizetype i = d->find(key);
-    return i >= 0 ? d->children.at(i) : Node();
+    return i >= 0 ? d->entries[size_t(i)].value : Node();
 }
 
 void Node::insert(const QString& key, const Node& child)
 {
-    if (!isMap())
-        d = makeData(Kind::Map);
+    if (m_kind != Kind::Map)
+        become(Kind::Map);
     Data& data = detach();
     const qsizetype i = data.find(key);
-    if (i >= 0) {
-        data.children[i] = child;
-        return;
-    }
-    data.keys.append(key);
-    data.children.append(child);
-    if (!data.index.isEmpty())
-        data.index.insert(key, data.keys.size() - 1);
-    else if (data.keys.size() > kIndexThreshold)
-        data.rebuildIndex();
+    if (i >= 0)
+        data.entries[size_t(i)].value = child;
+    else
+        data.appendEntry({key, -1}, child);
 }
 
 void Node::remove(const QString& key)
 {
-    if (!isMap()) {
-        d = makeData(Kind::Map);
+    if (m_kind != Kind::Map) {
+        become(Kind::Map);
         return;
     }
     const qsizetype i = d->find(key);
     if (i < 0)
         return;
     Data& data = detach();
-    data.keys.removeAt(i);
-    data.children.removeAt(i);
-    data.rebuildIndex();
+    data.entries.erase(data.entries.begin() + i);
+    data.dropIndex();
 }
 
-QStringList Node::keys() const { return isMap() ? d->keys : QStringList(); }
+QStringList Node::keys() const
+{
+    QStringList out;
+    if (m_kind != Kind::Map)
+        return out;
+    out.reserve(qsizetype(d->entries.size()));
+    for (const Data::Entry& e : d->entries)
+        out.append(e.key.toString());
+    return out;
+}
 
-QList<Node> Node::items() const { return isList() ? d->children : QList<Node>(); }
+QList<Node> Node::items() const
+{
+    if (m_kind != Kind::List)
+        return {};
+    return QList<Node>(d->items.begin(), d->items.end());
+}
 
 void Node::append(const Node& child)
 {
-    if (!isList())
-        d = makeData(Kind::List);
-    detach().children.append(child);
+    if (m_kind != Kind::List)
+        become(Kind::List);
+    detach().items.push_back(child);
 }
 
 Node Node::getObjectByKey(const QString& path) const
 {
-    // Every component, the last one included, must be looked up in a map.
+    // Every component, the last one included, is looked up in a map.
     const Node* current = this;
-    Node hold;
+    const QStringView p(path);
     qsizetype start = 0;
     for (;;) {
-        if (!current->isMap())
+        if (current->m_kind != Kind::Map)
             return {};
-        const qsizetype slash = path.indexOf(u'/', start);
-        const QString component = path.mid(start, slash < 0 ? -1 : slash - start);
+        const qsizetype slash = p.indexOf(u'/', start);
+        const QStringView component = slash < 0 ? p.sliced(start) : p.sliced(start, slash - start);
         const qsizetype i = current->d->find(component);
         if (i < 0)
             return {};
+        const Node& child = current->d->entries[size_t(i)].value;
         if (slash < 0)
-            return current->d->children.at(i);
-        hold = current->d->children.at(i);
-        current = &hold;
+            return child;
+        current = &child;
         start = slash + 1;
     }
 }
@@ -216,36 +356,68 @@ Node Node::getStringByKey(const QString& path) const
     return n.isNone() ? Node::text(QString()) : n;
 }
 
+namespace {
+const QString& elementName()
+{
+    static const QString s = QStringLiteral("Element");
+    return s;
+}
+const QString& lowerElementName()
+{
+    static const QString s = QStringLiteral("element");
+    return s;
+}
+
+// The list base name of a map ("Element" or "element"), or null.
+const QString* listBase(const Node::Data& d)
+{
+    if (d.find(elementName()) >= 0)
+        return &elementName();
+    if (d.find(lowerElementName()) >= 0)
+        return &lowerElementName();
+    return nullptr;
+}
+} // namespace
+
 QList<Node> Node::getArrayByString(const QString& path) const
 {
     const Node n = getObjectByKey(path);
     QList<Node> result;
-    if (!n.isMap())
+    if (n.m_kind != Kind::Map)
         return result;
-    const QStringList order = n.allSortedKeys();
-    result.reserve(order.size());
-    for (const QString& key : order) {
-        // A list that mixes "Element" with other names names children that
-        // do not exist; those are left out rather than given as empty.
-        const qsizetype i = n.d->find(key);
-        if (i >= 0)
-            result.append(n.d->children.at(i));
+    const Data& data = *n.d;
+    const qsizetype count = qsizetype(data.entries.size());
+    result.reserve(count);
+    const QString* base = listBase(data);
+    if (!base) {
+        for (const Data::Entry& e : data.entries)
+            result.append(e.value);
+        return result;
+    }
+    for (qsizetype i = 0; i < count; ++i) {
+        const Data::Key wanted{*base, i == 0 ? -1 : int(i)};
+        // Lists from XML hold their children in this very order.
+        const Data::Entry& atPosition = data.entries[size_t(i)];
+        if (atPosition.key.suffix == wanted.suffix && atPosition.key.base == *base) {
+            result.append(atPosition.value);
+            continue;
+        }
+        // A list that names children that do not exist leaves them out.
+        const qsizetype j = data.find(wanted.toString());
+        if (j >= 0)
+            result.append(data.entries[size_t(j)].value);
     }
     return result;
 }
 
 QStringList Node::allSortedKeys() const
 {
-    if (!isMap())
+    if (m_kind != Kind::Map)
         return {};
-    const QString* base = nullptr;
-    if (d->find(elementName()) >= 0)
-        base = &elementName();
-    else if (d->find(lowerElementName()) >= 0)
-        base = &lowerElementName();
+    const QString* base = listBase(*d);
     if (!base)
-        return d->keys;
-    const qsizetype n = d->keys.size();
+        return keys();
+    const qsizetype n = qsizetype(d->entries.size());
     QStringList result;
     result.reserve(n);
     result.append(*base);
@@ -256,12 +428,12 @@ QStringList Node::allSortedKeys() const
 
 QJsonValue Node::toJson() const
 {
-    switch (kind()) {
+    switch (m_kind) {
     case Kind::None:
     case Kind::Null: return QJsonValue(QJsonValue::Null);
-    case Kind::Text: return d->text;
-    case Kind::Number: return d->number;
-    case Kind::Bool: return d->flag;
+    case Kind::Text: return toText();
+    case Kind::Number: return m_number;
+    case Kind::Bool: return m_flag;
     case Kind::Bytes: {
         QJsonObject o;
         o.insert(QStringLiteral("base64"), QString::fromLatin1(d->bytes.toBase64()));
@@ -269,13 +441,13 @@ QJsonValue Node::toJson() const
     }
     case Kind::Map: {
         QJsonObject o;
-        for (qsizetype i = 0; i < d->keys.size(); ++i)
-            o.insert(d->keys.at(i), d->children.at(i).toJson());
+        for (const Data::Entry& e : d->entries)
+            o.insert(e.key.toString(), e.value.toJson());
         return o;
     }
     case Kind::List: {
         QJsonArray a;
-        for (const Node& c : d->children)
+        for (const Node& c : d->items)
             a.append(c.toJson());
         return a;
     }
@@ -284,10 +456,9 @@ QJsonValue Node::toJson() const
 }
 
 namespace {
-void writeJsonString(QByteArray& out, const QString& s)
+void writeJsonString(QByteArray& out, const QByteArray& utf8)
 {
     out += '"';
-    const QByteArray utf8 = s.toUtf8();
     for (const char c : utf8) {
         const auto u = static_cast<unsigned char>(c);
         switch (c) {
@@ -324,8 +495,9 @@ void writeNumber(QByteArray& out, double v)
     }
     out += QByteArray::number(v, 'g', QLocale::FloatingPointShortest);
 }
+} // namespace
 
-void writeJson(QByteArray& out, const Node& n, bool indented, int depth)
+void Node::writeJson(QByteArray& out, bool indented, int depth) const
 {
     const auto newline = [&](int level) {
         if (indented) {
@@ -333,52 +505,50 @@ void writeJson(QByteArray& out, const Node& n, bool indented, int depth)
             out += QByteArray(level * 4, ' ');
         }
     };
-    switch (n.kind()) {
-    case Node::Kind::None:
-    case Node::Kind::Null: out += "null"; return;
-    case Node::Kind::Text: writeJsonString(out, n.toText()); return;
-    case Node::Kind::Number: writeNumber(out, n.toNumber()); return;
-    case Node::Kind::Bool: out += n.toBool() ? "true" : "false"; return;
-    case Node::Kind::Bytes:
+    switch (m_kind) {
+    case Kind::None:
+    case Kind::Null: out += "null"; return;
+    case Kind::Text: writeJsonString(out, toBytes()); return;
+    case Kind::Number: writeNumber(out, m_number); return;
+    case Kind::Bool: out += m_flag ? "true" : "false"; return;
+    case Kind::Bytes:
         out += indented ? "{\"base64\": \"" : "{\"base64\":\"";
-        out += n.toBytes().toBase64();
+        out += d->bytes.toBase64();
         out += "\"}";
         return;
-    case Node::Kind::Map: {
-        const QStringList keys = n.keys();
-        if (keys.isEmpty()) {
+    case Kind::Map: {
+        if (d->entries.empty()) {
             out += "{}";
             return;
         }
         out += '{';
         bool first = true;
-        for (const QString& k : keys) {
+        for (const Data::Entry& e : d->entries) {
             if (!first)
                 out += ',';
             first = false;
             newline(depth + 1);
-            writeJsonString(out, k);
+            writeJsonString(out, e.key.toString().toUtf8());
             out += indented ? ": " : ":";
-            writeJson(out, n.value(k), indented, depth + 1);
+            e.value.writeJson(out, indented, depth + 1);
         }
         newline(depth);
         out += '}';
         return;
     }
-    case Node::Kind::List: {
-        const QList<Node> items = n.items();
-        if (items.isEmpty()) {
+    case Kind::List: {
+        if (d->items.empty()) {
             out += "[]";
             return;
         }
         out += '[';
         bool first = true;
-        for (const Node& c : items) {
+        for (const Node& c : d->items) {
             if (!first)
                 out += ',';
             first = false;
             newline(depth + 1);
-            writeJson(out, c, indented, depth + 1);
+            c.writeJson(out, indented, depth + 1);
         }
         newline(depth);
         out += ']';
@@ -386,12 +556,11 @@ void writeJson(QByteArray& out, const Node& n, bool indented, int depth)
     }
     }
 }
-} // namespace
 
 QByteArray Node::toJsonText(bool indented) const
 {
     QByteArray out;
-    writeJson(out, *this, indented, 0);
+    writeJson(out, indented, 0);
     return out;
 }
 
@@ -405,17 +574,18 @@ Node Node::fromJson(const QJsonValue& v)
     case QJsonValue::Array: {
         Node l = list();
         const QJsonArray a = v.toArray();
-        Data& data = l.detach();
-        data.children.reserve(a.size());
+        l.d->items.reserve(size_t(a.size()));
         for (const QJsonValue& e : a)
-            data.children.append(fromJson(e));
+            l.d->items.push_back(fromJson(e));
         return l;
     }
     case QJsonValue::Object: {
         Node m = map();
         const QJsonObject o = v.toObject();
+        m.d->entries.reserve(size_t(o.size()));
+        // Object keys are unique already.
         for (auto it = o.begin(); it != o.end(); ++it)
-            m.insert(it.key(), fromJson(it.value()));
+            m.d->entries.push_back({{it.key(), -1}, fromJson(it.value())});
         return m;
     }
     case QJsonValue::Undefined: break;
@@ -425,26 +595,37 @@ Node Node::fromJson(const QJsonValue& v)
 
 bool Node::operator==(const Node& other) const
 {
-    if (d == other.d)
-        return true;
-    const Kind k = kind();
-    if (k != other.kind())
+    if (m_kind != other.m_kind)
         return false;
-    switch (k) {
+    switch (m_kind) {
     case Kind::None:
     case Kind::Null: return true;
-    case Kind::Text: return d->text == other.d->text;
-    case Kind::Number: return d->number == other.d->number;
-    case Kind::Bool: return d->flag == other.d->flag;
-    case Kind::Bytes: return d->bytes == other.d->bytes;
-    case Kind::List: return d->children == other.d->children;
+    case Kind::Text:
+        if (m_utf8 && other.m_utf8)
+            return QByteArrayView(d->bytes.constData() + m_offset, m_length)
+                == QByteArrayView(other.d->bytes.constData() + other.m_offset, other.m_length);
+        return toText() == other.toText();
+    case Kind::Number: return m_number == other.m_number;
+    case Kind::Bool: return m_flag == other.m_flag;
+    case Kind::Bytes: return d == other.d || d->bytes == other.d->bytes;
+    case Kind::List: return d == other.d || d->items == other.d->items;
     case Kind::Map: {
-        // Maps compare as maps: same keys with equal children, in any order.
-        if (d->keys.size() != other.d->keys.size())
+        if (d == other.d)
+            return true;
+        // Maps compare as maps: the same keys with equal children, in any order.
+        if (d->entries.size() != other.d->entries.size())
             return false;
-        for (qsizetype i = 0; i < d->keys.size(); ++i) {
-            const qsizetype j = other.d->find(d->keys.at(i));
-            if (j < 0 || d->children.at(i) != other.d->children.at(j))
+        for (size_t i = 0; i < d->entries.size(); ++i) {
+            const Data::Entry& e = d->entries[i];
+            const Data::Entry* match = nullptr;
+            if (i < other.d->entries.size() && other.d->entries[i].key == e.key) {
+                match = &other.d->entries[i];
+            } else {
+                const qsizetype j = other.d->find(e.key.toString());
+                if (j >= 0)
+                    match = &other.d->entries[size_t(j)];
+            }
+            if (!match || match->value != e.value)
                 return false;
         }
         return true;

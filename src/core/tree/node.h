@@ -78,7 +78,18 @@ public:
     struct Data;
 
 private:
-    explicit Node(std::shared_ptr<Data> d);
+    friend struct NodeAccess;   // the tree builders' direct path
     Data& detach();
-    std::shared_ptr<Data> d;
+    void become(Kind k);
+    void writeJson(QByteArray& out, bool indented, int depth) const;
+
+    Kind m_kind = Kind::None;
+    bool m_utf8 = false;   // Text: a UTF-8 slice of a shared buffer
+    qint32 m_length = 0;
+    union {
+        qint64 m_offset = 0;
+        double m_number;
+        bool m_flag;
+    };
+    std::shared_ptr<Data> d;   // maps, lists, bytes and texts
 };

@@ -1,7 +1,12 @@
 #include "core/tree/xmltreebuilder.h"
 
+#include "core/tree/nodedata.h"
+
 #include <QHash>
+#include <QSet>
 #include <expat.h>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -9,39 +14,120 @@
 
 namespace {
 
+using Key = Node::Data::Key;
+
 struct NameHash
 {
     using is_transparent = void;
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
 
-// One open element. Its map is made only when a first child starts, so the
-// many leaf elements of an answer never allocate one.
+// How many children of each name a map has had so far. Most maps have a
+// handful of names, so they are kept inline; more spill into a hash.
+class NameCounts
+{
+public:
+    // The count before this child, then counts it.
+    int take(int nameId)
+    {
+        for (int i = 0; i < m_used; ++i) {
+            if (m_inline[i].id == nameId)
+                return m_inline[i].count++;
+        }
+        if (m_used < kInline) {
+            m_inline[m_used++] = {nameId, 1};
+            return 0;
+        }
+        if (!m_more)
+            m_more = std::make_unique<std::unordered_map<int, int>>();
+        return (*m_more)[nameId]++;
+    }
+    void clear()
+    {
+        m_used = 0;
+        m_more.reset();
+    }
+
+private:
+    static constexpr int kInline = 8;
+    struct Slot
+    {
+        int id;
+        int count;
+    };
+    Slot m_inline[kInline];
+    int m_used = 0;
+    std::unique_ptr<std::unordered_map<int, int>> m_more;
+};
+
+// The key rule spelled out: the first of N, N1, N2 … that is not yet a key
+// of the map. Used for a map once a child name ends in a digit, where
+// names and numbered keys could meet ("a", "a1", "a" gives a, a1, a2).
+struct ExactKeys
+{
+    QSet<QString> keys;
+    QHash<QString, int> nextSuffix;   // the key set only grows, so this never moves back
+};
+
 struct Frame
 {
-    QString key;
-    Node map;
+    Key key;
+    // Children so far; moved into an exactly sized map when the element
+    // ends, so the frame's capacity is reused and maps waste no room.
+    std::vector<Node::Data::Entry> children;
     bool hasChild = false;
-    // Next suffix to try per child name; only names that collided are here.
-    QHash<QString, int> nextSuffix;
+    qsizetype textStart = 0;
+    NameCounts counts;
+    std::unique_ptr<ExactKeys> exact;
 };
 
 struct BuildState
 {
     XML_Parser parser = nullptr;
-    Node root = Node::map();
-    std::vector<Frame> stack;
-    std::string text;   // UTF-8 of the current leaf's text
-    // Element names repeat endlessly; each distinct name is decoded once.
-    std::unordered_map<std::string, QString, NameHash, std::equal_to<>> names;
+    std::shared_ptr<Node::Data> root = std::make_shared<Node::Data>();
+    // All leaf texts of the document, as UTF-8; leaves are slices of it.
+    std::shared_ptr<Node::Data> texts = std::make_shared<Node::Data>();
+    std::vector<Frame> frames;   // reused; the first `depth` are open
+    int depth = 0;
+    std::unordered_map<std::string, int, NameHash, std::equal_to<>> nameIds;
+    std::vector<QString> names;
     QString error;
 
-    const QString& intern(const char* name)
+    // Names seen last at each depth: a list or a run of records repeats
+    // the same few names, so most lookups end here.
+    struct RecentNames
     {
-        const std::string_view view(name);
-        auto it = names.find(view);
-        if (it == names.end())
-            it = names.emplace(std::string(view), QString::fromUtf8(view.data(), qsizetype(view.size()))).first;
+        static constexpr int kSize = 8;
+        std::string text[kSize];
+        int id[kSize] = {-1, -1, -1, -1, -1, -1, -1, -1};
+        int next = 0;
+    };
+    std::vector<RecentNames> recent;
+
+    int internAtDepth(const char* raw)
+    {
+        if (size_t(depth) >= recent.size())
+            recent.resize(size_t(depth) + 1);
+        RecentNames& r = recent[size_t(depth)];
+        for (int i = 0; i < RecentNames::kSize; ++i) {
+            if (r.id[i] >= 0 && r.text[i] == raw)
+                return r.id[i];
+        }
+        const int id = intern(raw);
+        r.text[r.next] = raw;
+        r.id[r.next] = id;
+        r.next = (r.next + 1) % RecentNames::kSize;
+        return id;
+    }
+
+    int intern(const char* raw)
+    {
+        const std::string_view view(raw);
+        auto it = nameIds.find(view);
+        if (it == nameIds.end()) {
+            it = nameIds.emplace(std::string(view), int(names.size())).first;
+            names.push_back(QString::fromUtf8(view.data(), qsizetype(view.size())));
+        }
         return it->second;
     }
 
@@ -52,23 +138,30 @@ struct BuildState
         XML_StopParser(parser, XML_FALSE);
     }
 
-    // The first of N, N1, N2 … not yet a key of the parent. The parent's key
-    // set only grows while it is built, so the first free suffix never moves
-    // back and a counter per name keeps long lists linear.
-    bool childKey(Frame& parent, const QString& name, QString* key)
+    static void enterExact(Frame& parent)
     {
-        if (!parent.map.contains(name)) {
-            *key = name;
+        parent.exact = std::make_unique<ExactKeys>();
+        for (const Node::Data::Entry& e : parent.children)
+            parent.exact->keys.insert(e.key.toString());
+    }
+
+    static bool exactKey(Frame& parent, const QString& name, Key* key)
+    {
+        ExactKeys& ex = *parent.exact;
+        if (!ex.keys.contains(name)) {
+            ex.keys.insert(name);
+            *key = {name, -1};
             return true;
         }
-        int& next = parent.nextSuffix[name];
+        int& next = ex.nextSuffix[name];
         if (next == 0)
             next = 1;
         while (next <= XmlTreeBuilder::maxSuffix) {
-            QString candidate = name + QString::number(next);
-            ++next;
-            if (!parent.map.contains(candidate)) {
-                *key = std::move(candidate);
+            const int suffix = next++;
+            QString candidate = name + QString::number(suffix);
+            if (!ex.keys.contains(candidate)) {
+                ex.keys.insert(std::move(candidate));
+                *key = {name, suffix};
                 return true;
             }
         }
@@ -77,50 +170,77 @@ struct BuildState
 
     void start(const char* rawName)
     {
-        const QString& name = intern(rawName);
-        if (stack.size() >= size_t(XmlTreeBuilder::maxDepth)) {
+        if (depth >= XmlTreeBuilder::maxDepth) {
             fail(QStringLiteral("elements nested deeper than %1 levels").arg(XmlTreeBuilder::maxDepth));
             return;
         }
-        Frame child;
-        if (stack.empty()) {
-            child.key = name;
-        } else {
-            Frame& parent = stack.back();
+        const int id = internAtDepth(rawName);
+        const QString& name = names[size_t(id)];
+        Key key{name, -1};
+        if (depth > 0) {
+            Frame& parent = frames[size_t(depth - 1)];
             if (!parent.hasChild) {
                 parent.hasChild = true;
-                parent.map = Node::map();
+                // Text before the first child is not the element's text.
+                texts->bytes.truncate(parent.textStart);
             }
-            if (!childKey(parent, name, &child.key)) {
-                fail(QStringLiteral("more than %1 sibling elements named %2").arg(XmlTreeBuilder::maxSuffix + 1).arg(name));
-                return;
+            const size_t len = std::char_traits<char>::length(rawName);
+            const char last = rawName[len - 1];
+            if (!parent.exact && last >= '0' && last <= '9')
+                enterExact(parent);
+            if (parent.exact) {
+                if (!exactKey(parent, name, &key)) {
+                    fail(QStringLiteral("more than %1 sibling elements named %2").arg(XmlTreeBuilder::maxSuffix + 1).arg(name));
+                    return;
+                }
+            } else {
+                // No name here ends in a digit, so a numbered key can only
+                // come from its own name: the n-th "N" is N, N1, N2 …
+                const int n = parent.counts.take(id);
+                if (n > XmlTreeBuilder::maxSuffix) {
+                    fail(QStringLiteral("more than %1 sibling elements named %2").arg(XmlTreeBuilder::maxSuffix + 1).arg(name));
+                    return;
+                }
+                key.suffix = n == 0 ? -1 : n;
             }
         }
-        text.clear();
-        stack.push_back(std::move(child));
+        if (size_t(depth) == frames.size())
+            frames.emplace_back();
+        Frame& f = frames[size_t(depth++)];
+        f.key = std::move(key);
+        f.children.clear();
+        f.hasChild = false;
+        f.textStart = texts->bytes.size();
+        f.counts.clear();
+        f.exact.reset();
     }
 
-    // A finished element joins its parent; siblings end in the order they
-    // start, so keys stay in document order.
     void end()
     {
-        if (stack.empty())
+        if (depth == 0)
             return;
-        Frame done = std::move(stack.back());
-        stack.pop_back();
-        Node value = done.hasChild ? std::move(done.map) : Node::text(QString::fromUtf8(text.data(), qsizetype(text.size())));
-        text.clear();
-        if (stack.empty())
-            root.insert(done.key, value);
+        Frame& f = frames[size_t(--depth)];
+        Node value;
+        if (f.hasChild) {
+            auto map = std::make_shared<Node::Data>();
+            map->entries.reserve(f.children.size());
+            std::move(f.children.begin(), f.children.end(), std::back_inserter(map->entries));
+            f.children.clear();
+            value = NodeAccess::map(std::move(map));
+        } else {
+            value = NodeAccess::textSlice(texts, f.textStart, texts->bytes.size() - f.textStart);
+        }
+        if (depth == 0)
+            root->entries.push_back({std::move(f.key), std::move(value)});
         else
-            stack.back().map.insert(done.key, value);
+            frames[size_t(depth - 1)].children.push_back({std::move(f.key), std::move(value)});
     }
 
     void characters(const char* s, int len)
     {
         // Text between children is dropped, so only a leaf collects it.
-        if (!stack.empty() && !stack.back().hasChild)
-            text.append(s, size_t(len));
+        if (depth > 0 && !frames[size_t(depth - 1)].hasChild)
+            texts->bytes.append(s, len);
     }
 };
 
@@ -149,13 +269,14 @@ ParsedTree XmlTreeBuilder::parse(const QByteArray& xml)
 ParsedTree XmlTreeBuilder::parse(const char* data, qsizetype size)
 {
     BuildState state;
+    // No forced encoding: the document's own declaration holds, UTF-8 otherwise.
     state.parser = XML_ParserCreate(nullptr);
     if (!state.parser)
         return ParsedTree::failure(QStringLiteral("out of memory for the XML parser"));
-    // No forced encoding: the document's own declaration holds, UTF-8 otherwise.
     XML_SetUserData(state.parser, &state);
     XML_SetElementHandler(state.parser, onStart, onEnd);
     XML_SetCharacterDataHandler(state.parser, onCharacters);
+    state.texts->bytes.reserve(size / 2);
 
     // expat takes int lengths; feed large answers in pieces.
     constexpr qsizetype chunk = 1 << 30;
@@ -177,5 +298,8 @@ ParsedTree XmlTreeBuilder::parse(const char* data, qsizetype size)
     XML_ParserFree(state.parser);
     if (!state.error.isEmpty())
         return ParsedTree::failure(state.error);
-    return ParsedTree::success(state.root);
+    // Give back what the text buffer reserved but did not use.
+    if (state.texts->bytes.capacity() > 2 * state.texts->bytes.size() + 4096)
+        state.texts->bytes.squeeze();
+    return ParsedTree::success(NodeAccess::map(std::move(state.root)));
 }
