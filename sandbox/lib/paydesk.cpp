@@ -59,13 +59,16 @@ BankReply tagged(BankReply r, const QString& customer, const QString& order = QS
 std::variant<PayDesk::Payer, BankReply> PayDesk::payer(const BankCall& call, bool checkDevice) const
 {
     const auto s = m_ctx.sessions->get(call.sessionId);
-    if (!s || !s->loggedIn)
+    if (!s || !s->hasCredentials())
         return BankReply::error(kSessionExpired, QStringLiteral("登录已超时，请重新登录"));
     const auto c = m_ctx.customers.byId(s->customerId);
     if (!c)
         return BankReply::error(kSessionExpired, QStringLiteral("登录已超时，请重新登录"));
     if (!c->eligible())
         return tagged(BankReply::error(kIneligible, QStringLiteral("该客户暂不能使用本服务")), c->userId);
+    // Credentials alone do not log in on an unbound device.
+    if (!s->loggedIn)
+        return tagged(BankReply::error(kSessionExpired, QStringLiteral("请先完成设备绑定并重新登录")), c->userId);
     if (call.form.value(QStringLiteral("channelType")) != QLatin1String("8"))
         return tagged(BankReply::error(kBadChannel, QStringLiteral("渠道类型错误")), c->userId);
     // The login holds for the device it was made on.

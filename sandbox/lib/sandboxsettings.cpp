@@ -67,6 +67,16 @@ QJsonObject SandboxSettings::toJson() const
 
 std::optional<QString> SandboxSettings::apply(const QJsonObject& o)
 {
+    // All or nothing: a bad key leaves the settings as they were.
+    SandboxSettings next = *this;
+    if (auto error = next.applyAll(o))
+        return error;
+    *this = next;
+    return std::nullopt;
+}
+
+std::optional<QString> SandboxSettings::applyAll(const QJsonObject& o)
+{
     for (auto it = o.begin(); it != o.end(); ++it) {
         const QString key = it.key();
         const QJsonValue v = it.value();

@@ -56,4 +56,7 @@ struct SandboxSettings
     // Reads a settings file over the defaults.
     static std::optional<SandboxSettings> load(const QString& file, QString* error);
     bool save(const QString& file, QString* error) const;
+
+private:
+    std::optional<QString> applyAll(const QJsonObject& o);
 };

@@ -1,0 +1,177 @@
+#include "sandboxphone.h"
+
+#include "core/security/signencrypt.h"
+#include "core/tree/xmltreebuilder.h"
+
+#include <httplib.h>
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QUrl>
+
+SandboxPhone::SandboxPhone(const QString& baseUrl, const QByteArray& signKey, const QString& modulusHex,
+                           const QString& deviceId, const QString& caPath)
+    : m_base(baseUrl), m_key(signKey), m_modulus(modulusHex), m_device(deviceId),
+      m_client(std::make_unique<httplib::Client>(baseUrl.toStdString()))
+{
+    m_client->set_keep_alive(true);
+    m_client->set_connection_timeout(10, 0);
+    m_client->set_read_timeout(30, 0);
+    if (!caPath.isEmpty()) {
+        m_client->set_ca_cert_path(caPath.toStdString());
+        m_client->enable_server_certificate_verification(true);
+    }
+}
+
+SandboxPhone::~SandboxPhone() = default;
+
+QByteArray SandboxPhone::encode(const Fields& fields, bool leadingAmpersand)
+{
+    QByteArray out;
+    for (const auto& [name, value] : fields) {
+        if (!out.isEmpty() || leadingAmpersand)
+            out.append('&');
+        out.append(name.toUtf8());
+        out.append('=');
+        for (const char c : value.toUtf8()) {
+            switch (c) {
+            case '%': out.append("%25"); break;
+            case '&': out.append("%26"); break;
+            case '=': out.append("%3D"); break;
+            case '+': out.append("%2B"); break;
+            default: out.append(c);
+            }
+        }
+    }
+    return out;
+}
+
+void SandboxPhone::takeCookie(const std::string& setCookie)
+{
+    static const QRegularExpression re(QStringLiteral("^TPSESSION=([^;]*)"));
+    const auto m = re.match(QString::fromStdString(setCookie));
+    if (m.hasMatch())
+        m_session = m.captured(1);
+}
+
+QByteArray SandboxPhone::post(const QString& path, const QByteArray& body, int* status)
+{
+    httplib::Headers headers;
+    if (!m_session.isEmpty())
+        headers.emplace("Cookie", "TPSESSION=" + m_session.toStdString());
+    const auto res = m_client->Post(path.toStdString(), headers, body.toStdString(), "application/x-www-form-urlencoded");
+    m_lastStatus = res ? res->status : 0;
+    m_lastBody = res ? QByteArray::fromStdString(res->body) : QByteArray();
+    if (res && res->has_header("Set-Cookie"))
+        takeCookie(res->get_header_value("Set-Cookie"));
+    if (status)
+        *status = m_lastStatus;
+    return m_lastBody;
+}
+
+QByteArray SandboxPhone::get(const QString& path, int* status)
+{
+    httplib::Headers headers;
+    if (!m_session.isEmpty())
+        headers.emplace("Cookie", "TPSESSION=" + m_session.toStdString());
+    const auto res = m_client->Get(path.toStdString(), headers);
+    m_lastStatus = res ? res->status : 0;
+    m_lastBody = res ? QByteArray::fromStdString(res->body) : QByteArray();
+    if (res && res->has_header("Set-Cookie"))
+        takeCookie(res->get_header_value("Set-Cookie"));
+    if (status)
+        *status = m_lastStatus;
+    return m_lastBody;
+}
+
+Node SandboxPhone::call(const QString& interface, const Fields& fields)
+{
+    Fields all{{QStringLiteral("channelType"), QStringLiteral("8")}};
+    all.append(fields);
+    const QByteArray answer = post(QStringLiteral("/bank/") + interface, encode(all, false));
+    return XmlTreeBuilder::parse(answer).tree;
+}
+
+QString SandboxPhone::dayStamp(qint64 ms)
+{
+    return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("yyyyMMdd"));
+}
+
+QString SandboxPhone::secondStamp(qint64 ms)
+{
+    return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("yyyyMMddHHmmss"));
+}
+
+QString SandboxPhone::sign(const QString& stamp) const
+{
+    return SignEncrypt::stringBy3DesEncoding(QStringLiteral("8#") + stamp, m_key);
+}
+
+Node SandboxPhone::callSigned(const QString& interface, const Fields& fields, const QString& stamp,
+                              const QString& signData)
+{
+    const QString t = stamp.isEmpty() ? dayStamp(QDateTime::currentMSecsSinceEpoch()) : stamp;
+    Fields all{{QStringLiteral("channelType"), QStringLiteral("8")},
+               {QStringLiteral("timeStamp"), t},
+               {QStringLiteral("signData"), signData.isEmpty() ? sign(t) : signData},
+               {QStringLiteral("deviceID"), m_device}};
+    all.append(fields);
+    const QByteArray answer = post(QStringLiteral("/bank/") + interface, encode(all, true));
+    return XmlTreeBuilder::parse(answer).tree;
+}
+
+QString SandboxPhone::pin(const QString& password) const
+{
+    return SignEncrypt::stringByRsaEncodingWith(password, m_modulus);
+}
+
+QString SandboxPhone::freshVcode()
+{
+    get(QStringLiteral("/bank/getVcode"));
+    const QByteArray body = get(QStringLiteral("/sandbox/vcode?session=") + m_session);
+    return QJsonDocument::fromJson(body).object().value(QStringLiteral("vcode")).toString();
+}
+
+QString SandboxPhone::lastOtp(const QString& mobile)
+{
+    const QByteArray body = get(QStringLiteral("/sandbox/sms?mobile=") + mobile);
+    const QJsonArray list = QJsonDocument::fromJson(body).object().value(QStringLiteral("messages")).toArray();
+    if (list.isEmpty())
+        return QString();
+    static const QRegularExpression six(QStringLiteral("(\\d{6})"));
+    return six.match(list.last().toObject().value(QStringLiteral("text")).toString()).captured(1);
+}
+
+Node SandboxPhone::login(const QString& userId, const QString& password, bool typeRightCode)
+{
+    QString code = freshVcode();
+    if (!typeRightCode)
+        code = code == QLatin1String("2222") ? QStringLiteral("3333") : QStringLiteral("2222");
+    return call(QStringLiteral("newLogin2"), {{QStringLiteral("userId"), userId},
+                                              {QStringLiteral("rsaPin"), pin(password)},
+                                              {QStringLiteral("vCode"), code},
+                                              {QStringLiteral("version"), QStringLiteral("1.23")},
+                                              {QStringLiteral("deviceID"), m_device}});
+}
+
+bool SandboxPhone::loginAndBind(const QString& userId, const QString& password, const QString& mobile)
+{
+    const Node answer = login(userId, password);
+    if (answer.stringByKey(QStringLiteral("Data/errCode")) != QLatin1String("000"))
+        return false;
+    if (call(QStringLiteral("queryUserInfo")).stringByKey(QStringLiteral("Data/errCode")) != QLatin1String("000"))
+        return false;
+    if (answer.stringByKey(QStringLiteral("Data/responseBody/isBind")) == QLatin1String("1"))
+        return true;
+    if (call(QStringLiteral("sendSmsOTP"), {{QStringLiteral("flag"), QStringLiteral("1")}, {QStringLiteral("ivrNo"), QString()}})
+            .stringByKey(QStringLiteral("Data/errCode"))
+        != QLatin1String("000"))
+        return false;
+    const QString otp = lastOtp(mobile);
+    return call(QStringLiteral("verifyOTP"), {{QStringLiteral("password"), otp}, {QStringLiteral("deviceID"), m_device}})
+               .stringByKey(QStringLiteral("Data/errCode"))
+        == QLatin1String("000");
+}
