@@ -18,8 +18,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTimer>
+#include <QSocketNotifier>
+#include <csignal>
 #include <cstdio>
 #include <memory>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 void complain(const QString& message)
@@ -28,6 +32,33 @@ void complain(const QString& message)
     fwrite(b.constData(), 1, size_t(b.size()), stderr);
 }
 
+int g_signalFds[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_signalFds[0], &byte, 1);
+}
+
+// SIGTERM and SIGINT end the event loop like closing the window, so that
+// the termination steps still run; the handler only writes to a pipe.
+void quitOnSignals(QObject* context)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalFds) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(g_signalFds[1], QSocketNotifier::Read, context);
+    QObject::connect(notifier, &QSocketNotifier::activated, context, [] {
+        char byte = 0;
+        [[maybe_unused]] const ssize_t n = ::read(g_signalFds[1], &byte, 1);
+        QCoreApplication::quit();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -135,6 +166,7 @@ int main(int argc, char** argv)
     }
 
     AppDelegate delegate;
+    quitOnSignals(&delegate);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, [&delegate] { delegate.applicationWillTerminate(); });
     delegate.application();
     delegate.window()->addSimulatorWidget(new SimulatorPanel);

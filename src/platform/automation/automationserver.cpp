@@ -124,7 +124,9 @@ QJsonObject screenshotCommand(const QJsonObject& request)
         return AutomationServer::error(QStringLiteral("give the \"path\" of the PNG file"));
     const QFileInfo info(path);
     QDir().mkpath(info.absolutePath());
-    const QImage image = AutomationWidgets::grab(screen);
+    // "window": the whole desktop window, simulator controls included.
+    const bool whole = request.value(QStringLiteral("window")).toBool();
+    const QImage image = AutomationWidgets::grab(whole ? screen->window() : screen);
     if (!image.save(info.absoluteFilePath(), "PNG"))
         return AutomationServer::error(QStringLiteral("cannot write %1").arg(info.absoluteFilePath()));
     return AutomationServer::ok({{QStringLiteral("path"), info.absoluteFilePath()},

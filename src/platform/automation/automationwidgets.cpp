@@ -157,11 +157,17 @@ QString tapAt(QWidget* screen, const QPoint& point)
         return QStringLiteral("the phone window has no native window");
     // Through the window, as the platform delivers a touch: the window
     // picks the receiver, grabs the mouse on press and runs every filter.
-    const QPointF local = screen->mapTo(top, point);
+    const QPoint local = screen->mapTo(top, point);
+    if (!top->rect().contains(local))
+        return QStringLiteral("point %1, %2 lies outside the phone's desktop window (%3 x %4)")
+            .arg(point.x())
+            .arg(point.y())
+            .arg(top->width())
+            .arg(top->height());
     const QPointF global = screen->mapToGlobal(point);
-    QMouseEvent press(QEvent::MouseButtonPress, local, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(local), QPointF(local), global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(window, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, local, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(local), QPointF(local), global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(window, &release);
     return {};
 }

@@ -49,7 +49,8 @@ QString tapAt(QWidget* screen, const QPoint& point);
 // sequence that names no key), or "".
 QString typeInto(QWidget* widget, const QString& text, const QString& key = {});
 
-// The phone screen at device pixel ratio 2, whatever the display's is.
-QImage grab(QWidget* screen);
+// The widget (the phone screen) at device pixel ratio 2, whatever the
+// display's is.
+QImage grab(QWidget* widget);
 
 } // namespace AutomationWidgets

@@ -1,11 +1,14 @@
 #include "screens/shell/appdelegate.h"
 
+#include "platform/ui/phonescreen.h"
 #include "platform/ui/phonewindow.h"
 #include "platform/ui/sidedrawercontroller.h"
 #include "platform/ui/uinavigationcontroller.h"
 #include "screens/shell/homeviewcontroller.h"
 #include "screens/shell/launchhooks.h"
 #include "screens/shell/settingviewcontroller.h"
+
+#include <QEvent>
 
 AppDelegate::AppDelegate(QObject* parent) : QObject(parent) {}
 
@@ -27,8 +30,14 @@ bool AppDelegate::application(const QVariantMap& launchOptions)
     palette.setColor(QPalette::Window, Qt::white);
     m_window->setPalette(palette);
     m_window->setAutoFillBackground(true);
-    m_window->desktopWindow()->show();
-    m_window->desktopWindow()->activateWindow();
+    // As large as its content even where the platform ignores size hints
+    // (offscreen), now and when simulator controls are added: a touch
+    // outside the desktop window reaches nothing.
+    QWidget* desktop = m_window->desktopWindow();
+    desktop->resize(desktop->sizeHint().expandedTo(PhoneScreen::bounds().size()));
+    desktop->installEventFilter(this);
+    desktop->show();
+    desktop->activateWindow();
 
     LaunchHooks::run(LaunchHooks::Point::LocationEngineStart);
 
@@ -44,6 +53,17 @@ bool AppDelegate::application(const QVariantMap& launchOptions)
 
     LaunchHooks::run(LaunchHooks::Point::LaunchPageReport);
     return true;
+}
+
+bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::LayoutRequest && m_window && watched == m_window->desktopWindow()) {
+        QWidget* desktop = m_window->desktopWindow();
+        const QSize wanted = desktop->sizeHint().expandedTo(desktop->size());
+        if (wanted != desktop->size())
+            desktop->resize(wanted);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void AppDelegate::applicationWillTerminate()

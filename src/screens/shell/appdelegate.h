@@ -36,6 +36,9 @@ public:
     SideDrawerController* drawerController() const;
     HomeViewController* homeViewController() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     std::unique_ptr<PhoneWindow> m_window;
     QPointer<SettingViewController> m_leftController;

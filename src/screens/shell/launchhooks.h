@@ -8,7 +8,8 @@ class HomeViewController;
 // The named points of start-up and shutdown where later features plug in,
 // so that the launch order stays in one place while each feature adds its
 // own work. Hooks of one point run in registration order; a point without
-// hooks does nothing.
+// hooks does nothing. Features register before the launch, e.g. from a
+// source file of the program with a static LaunchHookRegistration.
 class LaunchHooks final
 {
 public:
@@ -39,4 +40,13 @@ public:
 
     // Forgets every hook (tests start clean).
     static void reset();
+};
+
+struct LaunchHookRegistration
+{
+    LaunchHookRegistration(LaunchHooks::Point point, LaunchHooks::Hook hook) { LaunchHooks::add(point, std::move(hook)); }
+    LaunchHookRegistration(LaunchHooks::HomePoint point, LaunchHooks::HomeHook hook)
+    {
+        LaunchHooks::add(point, std::move(hook));
+    }
 };

@@ -44,6 +44,7 @@ private Q_SLOTS:
 
     void homeScreenAndDrawerThroughTheSocket();
     void cliSendsOneCommand();
+    void terminationSignalEndsTheEventLoop();
     void badOptionsExitWithAnError_data();
     void badOptionsExitWithAnError();
 
@@ -180,6 +181,16 @@ void TestE2EShell::cliSendsOneCommand()
     QVERIFY(!findIn(tree.value(QStringLiteral("widgets")).toArray(), QStringLiteral("text"), QStringLiteral("收款")).isEmpty());
 }
 
+void TestE2EShell::terminationSignalEndsTheEventLoop()
+{
+    start();
+    // Ended like a closed window (the termination steps run), not killed.
+    m_client->terminate();
+    QVERIFY(m_client->waitForFinished(10000));
+    QCOMPARE(m_client->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_client->exitCode(), 0);
+}
+
 void TestE2EShell::badOptionsExitWithAnError_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -188,6 +199,8 @@ void TestE2EShell::badOptionsExitWithAnError_data()
     QTest::newRow("screen text") << QStringList{QStringLiteral("--screen"), QStringLiteral("tall")} << QStringLiteral("--screen must be 568 or 480");
     QTest::newRow("missing config") << QStringList{QStringLiteral("--config"), QStringLiteral("/nonexistent/deployment.json")}
                                     << QStringLiteral("cannot open deployment configuration");
+    QTest::newRow("profile is a file") << QStringList{QStringLiteral("--profile"), QStringLiteral("/proc/version")}
+                                       << QStringLiteral("cannot use profile folder '/proc/version'");
     QTest::newRow("stray argument") << QStringList{QStringLiteral("extra")} << QStringLiteral("unexpected argument 'extra'");
 }
 

@@ -45,6 +45,7 @@ private Q_SLOTS:
     void tapReachesTheWidget_data();
     void tapReachesTheWidget();
     void tapLandsOnWhatCoversTheWidget();
+    void tapOutsideTheDesktopWindowIsRefused();
     void typeRunsTheFieldsValidator_data();
     void typeRunsTheFieldsValidator();
     void waitForAWidgetThatAppearsLater();
@@ -209,6 +210,18 @@ void TestAutomation::tapLandsOnWhatCoversTheWidget()
     QCOMPARE(coverTaps, 1);
 }
 
+void TestAutomation::tapOutsideTheDesktopWindowIsRefused()
+{
+    // A window smaller than the phone screen it holds (a platform that
+    // ignores size hints) cannot be touched below its edge.
+    m_window->resize(300, 200);
+    const QJsonObject answer =
+        send({{QStringLiteral("cmd"), QStringLiteral("tap")}, {QStringLiteral("name"), QStringLiteral("payButton")}});
+    QCOMPARE(answer.value(QStringLiteral("ok")).toBool(true), false);
+    QVERIFY(answer.value(QStringLiteral("error")).toString().contains(QStringLiteral("outside the phone's desktop window")));
+    QCOMPARE(m_payTaps, 0);
+}
+
 void TestAutomation::typeRunsTheFieldsValidator_data()
 {
     QTest::addColumn<QString>("text");
@@ -276,6 +289,12 @@ void TestAutomation::screenshotIsAtTwiceTheScreenSize()
     QVERIFY2(answer.value(QStringLiteral("ok")).toBool(), QJsonDocument(answer).toJson().constData());
     const QImage image(path);
     QCOMPARE(image.size(), QSize(640, 1136));
+
+    const QString whole = m_dir.filePath(QStringLiteral("shots/window.png"));
+    QVERIFY(send({{QStringLiteral("cmd"), QStringLiteral("screenshot")}, {QStringLiteral("path"), whole}, {QStringLiteral("window"), true}})
+                .value(QStringLiteral("ok"))
+                .toBool());
+    QCOMPARE(QImage(whole).size(), QSize(800, 1200));
 }
 
 void TestAutomation::errors_data()
