@@ -70,7 +70,7 @@ int runRequest(const QStringList& args)
 
 const CliRegistration reg({u"request"_s, u"request --config FILE --name N [--custom] [--body B] [--id K]"_s,
                            u"sends one request through the client's request manager and prints "
-                           u"{\"connectID\":K,\"netState\":S,\"data\":D} on one line"_s,
+                           u"{\"connectID\":K,\"netState\":S,\"data\":D} on one line; exits 0 for state 0, else 1"_s,
                            runRequest});
 
 } // namespace

@@ -7,7 +7,9 @@
 #include "fixtures/fixtureserver.h"
 
 #include <QJsonDocument>
+#include <QTemporaryFile>
 #include <QTest>
+#include <unistd.h>
 #include <atomic>
 #include <memory>
 
@@ -42,6 +44,8 @@ private Q_SLOTS:
     void largeAnswer();
     void tls_data();
     void tls();
+    void debugLogHidesSecrets_data();
+    void debugLogHidesSecrets();
 
 private:
     NetController& net() { return NetController::shareNetController(); }
@@ -380,6 +384,55 @@ void TestNetExchange::tls()
     QCOMPARE(rec.calls.first().netState, state);
     QCOMPARE(tlsServer.requestCount("/i"), state == 0 ? 1 : 0);
     net().reset();
+}
+
+// Runs f with the standard output going to a file; returns what was written.
+static QByteArray captureStdout(const std::function<void()>& f)
+{
+    QTemporaryFile file;
+    if (!file.open())
+        return {};
+    fflush(stdout);
+    const int saved = dup(STDOUT_FILENO);
+    dup2(file.handle(), STDOUT_FILENO);
+    f();
+    fflush(stdout);
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+    file.seek(0);
+    return file.readAll();
+}
+
+void TestNetExchange::debugLogHidesSecrets_data()
+{
+    QTest::addColumn<bool>("debug");
+    QTest::newRow("Debug on") << true;
+    QTest::newRow("Debug off") << false;
+}
+
+void TestNetExchange::debugLogHidesSecrets()
+{
+    QFETCH(bool, debug);
+    m_server->route("/login", Reply::xml("<Data><errCode>000</errCode><password>hunter2</password></Data>"));
+    TestDeployment d(m_server->baseUrl());
+    d.debug = debug;
+    d.serverInterface(u"login"_s).apply();
+    CallbackRecorder rec;
+    const QByteArray log = captureStdout([&] {
+        net().sendRequestWithID(1, u"login"_s, u"channelType=8&userId=u1&rsaPin=0A1B2C&vCode=1234"_s, &rec, true);
+        QTRY_COMPARE_WITH_TIMEOUT(rec.calls.size(), 1, 10000);
+    });
+    QCOMPARE(rec.calls.first().data.stringByKey(u"Data/password"_s), u"hunter2"_s);   // the answer itself is whole
+    if (!debug) {
+        QVERIFY(log.isEmpty());
+        return;
+    }
+    QVERIFY(log.contains("请求的url是:"));
+    QVERIFY(log.contains("rsaPin=******"));
+    QVERIFY(log.contains("userId=u1"));
+    QVERIFY(log.contains("返回的xml数据解析成功"));
+    QVERIFY(!log.contains("0A1B2C"));
+    QVERIFY(!log.contains("hunter2"));
 }
 
 QTEST_GUILESS_MAIN(TestNetExchange)
