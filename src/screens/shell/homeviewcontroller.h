@@ -1,14 +1,14 @@
 #pragma once
 
 #include "platform/ui/sidedrawercontroller.h"
-#include "platform/ui/uiviewcontroller.h"
+#include "widgets/base/zqcallbackcontroller.h"
 
 #include <QPointer>
 
 class HomeView;
 class UIButton;
 
-using HomeViewControllerBase = UIViewController;
+using HomeViewControllerBase = ZQCallBackController;
 
 // The home screen: root of the centre navigation stack. It owns the home
 // view, keeps the navigation bar hidden while it is shown (also while the

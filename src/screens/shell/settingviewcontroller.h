@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/ui/uiviewcontroller.h"
+#include "widgets/base/zqcallbackcontroller.h"
 
-using SettingViewControllerBase = UIViewController;
+using SettingViewControllerBase = ZQCallBackController;
 
 // The settings menu: the side drawer's left panel. Its rows come with the
 // menu's own feature; until then it shows its background only.
