@@ -40,7 +40,7 @@ void ZQActivityIndicator::paintEvent(QPaintEvent*)
         p.setPen(QPen(c, r * 0.22, Qt::SolidLine, Qt::RoundCap));
         p.save();
         p.rotate(i * 360.0 / kSpokes);
-        p.drawLine(QPointF(0, -r * 0.45), QPointF(0, -r * 0.9));
+        p.drawLine(QPointF(0, -r * 0.4), QPointF(0, -r * 0.78));
         p.restore();
     }
 }

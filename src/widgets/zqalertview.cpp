@@ -109,13 +109,10 @@ void ZQAlertView::build(const QString& first, const QString& second, const QStri
         *slots[i] = b;
     }
 
-    m_opacity = new QGraphicsOpacityEffect(this);
-    m_opacity->setOpacity(1.0);
-    setGraphicsEffect(m_opacity);
-    m_fade.setTargetObject(m_opacity);
     m_fade.setPropertyName("opacity");
     m_fade.setDuration(kFadeMs);
     connect(&m_fade, &QPropertyAnimation::finished, this, [this] {
+        setGraphicsEffect(nullptr);
         if (m_bDismissing) {
             QWidget::hide();
             deleteLater();
@@ -188,10 +185,20 @@ void ZQAlertView::show()
     QWidget::setVisible(true);
     raise();
     setFocus(Qt::OtherFocusReason);
-    m_opacity->setOpacity(0.0);
+    startFade(0.0, 1.0);
+}
+
+void ZQAlertView::startFade(qreal from, qreal to)
+{
     m_fade.stop();
-    m_fade.setStartValue(0.0);
-    m_fade.setEndValue(1.0);
+    if (!m_opacity) {
+        m_opacity = new QGraphicsOpacityEffect(this);
+        setGraphicsEffect(m_opacity);
+    }
+    m_opacity->setOpacity(from);
+    m_fade.setTargetObject(m_opacity);
+    m_fade.setStartValue(from);
+    m_fade.setEndValue(to);
     m_fade.start();
 }
 
@@ -209,10 +216,7 @@ void ZQAlertView::dismissAnimated(bool animated)
         deleteLater();
         return;
     }
-    m_fade.stop();
-    m_fade.setStartValue(m_opacity->opacity());
-    m_fade.setEndValue(0.0);
-    m_fade.start();
+    startFade(m_opacity ? m_opacity->opacity() : 1.0, 0.0);
 }
 
 void ZQAlertView::pressed(int index)

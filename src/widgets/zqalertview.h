@@ -4,6 +4,7 @@
 #include "widgets/zqalertviewdelegate.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QString>
 #include <QWidget>
@@ -59,6 +60,7 @@ private:
     void build(const QString& first, const QString& second, const QString& third);
     void layoutAlert();
     void pressed(int index);
+    void startFade(qreal from, qreal to);
 
     QString m_titleString;
     QString m_myMessage;
@@ -69,7 +71,8 @@ private:
     QLabel* m_pTitleLabel = nullptr;
     QLabel* m_pMessageLabel = nullptr;
     QScrollArea* m_pMessageArea = nullptr;
-    QGraphicsOpacityEffect* m_opacity = nullptr;
+    // Only while fading (an effect misplaces the widget in rendered images).
+    QPointer<QGraphicsOpacityEffect> m_opacity;
     QPropertyAnimation m_fade;
     QRect m_background;
     int m_tag = 0;

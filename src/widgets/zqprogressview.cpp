@@ -34,8 +34,7 @@ ZQProgressView::ZQProgressView(QWidget* parent)
     : QWidget(parent),
       m_pBox(new QWidget(this)),
       m_pSpinner(new ZQActivityIndicator(m_pBox)),
-      m_pContentLabel(new QLabel(m_pBox)),
-      m_opacity(new QGraphicsOpacityEffect(this))
+      m_pContentLabel(new QLabel(m_pBox))
 {
     setObjectName(u"progressView"_s);
     m_pBox->setObjectName(u"progressBox"_s);
@@ -48,19 +47,16 @@ ZQProgressView::ZQProgressView(QWidget* parent)
     m_pContentLabel->setPalette(pal);
     m_pSpinner->hide();
 
-    m_opacity->setOpacity(1.0);
-    setGraphicsEffect(m_opacity);
-    m_fade.setTargetObject(m_opacity);
     m_fade.setPropertyName("opacity");
     m_fade.setDuration(kFadeMs);
     connect(&m_fade, &QPropertyAnimation::finished, this, [this] {
+        setGraphicsEffect(nullptr);
         if (!m_bHiding)
             return;
         m_bHiding = false;
         m_timer.stop();
         m_pSpinner->stopAnimating();
         QWidget::hide();
-        m_opacity->setOpacity(1.0);
         if (m_bDeleteWhenHidden)
             deleteLater();
     });
@@ -149,16 +145,27 @@ void ZQProgressView::present(QWidget* view, bool autoHide)
     layoutBox();
     QWidget::setVisible(true);
     raise();
-    m_opacity->setOpacity(0.0);
-    m_fade.setStartValue(0.0);
-    m_fade.setEndValue(1.0);
-    m_fade.start();
+    startFade(0.0, 1.0);
     m_timer.stop();
     if (autoHide) {
         m_nTickCount = 0;
         m_timer.start();
         autoHideTick();
     }
+}
+
+void ZQProgressView::startFade(qreal from, qreal to)
+{
+    m_fade.stop();
+    if (!m_opacity) {
+        m_opacity = new QGraphicsOpacityEffect(this);
+        setGraphicsEffect(m_opacity);
+    }
+    m_opacity->setOpacity(from);
+    m_fade.setTargetObject(m_opacity);
+    m_fade.setStartValue(from);
+    m_fade.setEndValue(to);
+    m_fade.start();
 }
 
 void ZQProgressView::autoHideTick()
@@ -176,10 +183,7 @@ void ZQProgressView::hide()
         return;
     m_bHiding = true;
     m_timer.stop();
-    m_fade.stop();
-    m_fade.setStartValue(m_opacity->opacity());
-    m_fade.setEndValue(0.0);
-    m_fade.start();
+    startFade(alpha(), 0.0);
     if (ZQProgressViewDelegate* d = m_delegate.get())
         d->ZQProgressViewDismiss(this);
 }
@@ -208,7 +212,8 @@ int ZQProgressView::usableHeight() const
 {
     const QWidget* view = parentWidget();
     const PhoneWindow* window = PhoneWindow::keyWindow();
-    const bool inWindow = view && (view->isWindow() || (window && view == window->screen()));
+    // A screen's view that is not placed yet (viewDidLoad) is still a screen's view.
+    const bool inWindow = view && window && (view == window->screen() || view == window);
     return inWindow ? PhoneScreen::height() : PhoneScreen::applicationFrame().height() - PhoneScreen::kNavigationBarHeight;
 }
 

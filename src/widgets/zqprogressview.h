@@ -4,6 +4,7 @@
 #include "widgets/zqprogressviewdelegate.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QTimer>
 #include <QWidget>
@@ -61,7 +62,7 @@ public:
     ZQProgressViewDelegate* delegate() const { return m_delegate.get(); }
 
     // The overlay's opacity, 0 to 1 (it fades in and out).
-    qreal alpha() const { return m_opacity->opacity(); }
+    qreal alpha() const { return m_opacity ? m_opacity->opacity() : 1.0; }
     bool isHiding() const { return m_bHiding; }
     bool isAutoHideRunning() const { return m_timer.isActive(); }
     QRect boxFrame() const;
@@ -76,6 +77,7 @@ protected:
 
 private:
     void present(QWidget* view, bool autoHide);
+    void startFade(qreal from, qreal to);
     void layoutBox();
     int usableHeight() const;
 
@@ -83,7 +85,9 @@ private:
     QWidget* m_pBox;
     ZQActivityIndicator* m_pSpinner;
     QLabel* m_pContentLabel;
-    QGraphicsOpacityEffect* m_opacity;
+    // Only while fading: a widget drawn through an effect is misplaced
+    // when its window is rendered into an image (screenshots).
+    QPointer<QGraphicsOpacityEffect> m_opacity;
     QPropertyAnimation m_fade;
     QTimer m_timer;
     int m_nTickCount = 0;

@@ -136,17 +136,24 @@ void TestProgressView::boxWidth()
 void TestProgressView::boxTopDependsOnTheCarrier_data()
 {
     QTest::addColumn<bool>("inWindow");
+    QTest::addColumn<int>("type");
     QTest::addColumn<int>("top");
-    QTest::newRow("screen's view") << false << PhoneScreen::applicationFrame().height() - 44 - 153;
-    QTest::newRow("window") << true << PhoneScreen::height() - 153;
+    QTest::newRow("screen's view") << false << 0 << PhoneScreen::applicationFrame().height() - 44 - 153;
+    QTest::newRow("screen's view, loading") << false << 1 << PhoneScreen::applicationFrame().height() - 44 - 153;
+    QTest::newRow("window") << true << 0 << PhoneScreen::height() - 153;
+    QTest::newRow("window, loading") << true << 1 << PhoneScreen::height() - 153;
+    QTest::newRow("view not placed yet") << false << 2 << PhoneScreen::applicationFrame().height() - 44 - 153;
 }
 
 void TestProgressView::boxTopDependsOnTheCarrier()
 {
     QFETCH(bool, inWindow);
+    QFETCH(int, type);
     QFETCH(int, top);
-    QWidget* carrier = inWindow ? m_phone->screen() : m_phone->view();
-    ZQProgressView* p = ZQProgressView::showInView(carrier, u"请稍候"_s);
+    // Type 2 here: a loading overlay on a view that has no parent yet.
+    std::unique_ptr<QWidget> unplaced(type == 2 ? new QWidget : nullptr);
+    QWidget* carrier = unplaced ? unplaced.get() : inWindow ? m_phone->screen() : m_phone->view();
+    ZQProgressView* p = ZQProgressView::showInView(carrier, u"网络连接中，请稍候..."_s, qMin(type, 1));
     QCOMPARE(p->parentWidget(), carrier);
     QCOMPARE(p->boxFrame().top(), top);
     QCOMPARE(p->size(), PhoneScreen::bounds().size());
