@@ -120,15 +120,7 @@ int main(int argc, char** argv)
     }
     PhoneScreen::setHeight(screenHeight);
 
-    if (parser.isSet(locationOption)) {
-        const auto where = LocationServices::parseCoordinate(parser.value(locationOption));
-        if (!where) {
-            complain(QStringLiteral("--location must be LAT,LON in degrees, not '%1'").arg(parser.value(locationOption)));
-            return 2;
-        }
-        LocationServices::shared().setSimulatedCoordinate(*where);
-    }
-
+    // The profile first: everything after may read preferences.
     if (parser.isSet(profileOption)) {
         const QString dir = parser.value(profileOption);
         if (dir.isEmpty() || !QDir().mkpath(dir) || !QFileInfo(dir).isWritable()) {
@@ -136,6 +128,15 @@ int main(int argc, char** argv)
             return 2;
         }
         Profile::setCurrentDirectory(dir);
+    }
+
+    if (parser.isSet(locationOption)) {
+        const auto where = LocationServices::parseCoordinate(parser.value(locationOption));
+        if (!where) {
+            complain(QStringLiteral("--location must be LAT,LON in degrees, not '%1'").arg(parser.value(locationOption)));
+            return 2;
+        }
+        LocationServices::shared().setSimulatedCoordinate(*where);
     }
 
     if (!Resources::registerBundle())

@@ -113,6 +113,8 @@ QJsonObject TestE2EShell::send(const QJsonObject& request)
 void TestE2EShell::homeScreenAndDrawerThroughTheSocket()
 {
     start();
+    if (QTest::currentTestFailed())
+        return;
     const QJsonObject tree = send({{QStringLiteral("cmd"), QStringLiteral("tree")}});
     QVERIFY(tree.value(QStringLiteral("ok")).toBool());
     const QJsonArray widgets = tree.value(QStringLiteral("widgets")).toArray();
@@ -166,6 +168,8 @@ void TestE2EShell::homeScreenAndDrawerThroughTheSocket()
 void TestE2EShell::cliSendsOneCommand()
 {
     start();
+    if (QTest::currentTestFailed())
+        return;
     QProcess cli;
     cli.start(cliPath(), {QStringLiteral("ui"), m_socketPath, QStringLiteral(R"({"cmd":"tap","text":"没有这个"})")});
     QVERIFY(cli.waitForFinished(20000));
@@ -184,6 +188,8 @@ void TestE2EShell::cliSendsOneCommand()
 void TestE2EShell::terminationSignalEndsTheEventLoop()
 {
     start();
+    if (QTest::currentTestFailed())
+        return;
     // Ended like a closed window (the termination steps run), not killed.
     m_client->terminate();
     QVERIFY(m_client->waitForFinished(10000));
