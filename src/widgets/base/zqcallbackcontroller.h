@@ -23,5 +23,7 @@ public:
     // With alertFlag false only the "400" handling, without an alert.
     void handleErrorCallBack(const Node& data, bool alertFlag);
 
+    // A subclass that answers its own alerts here passes the ones it does
+    // not know on to this base, so that the expiry alert still logs out.
     void ZQAlertViewClickedButtonAtIndex(ZQAlertView* alert, int index) override;
 };
