@@ -175,3 +175,71 @@ bool SandboxPhone::loginAndBind(const QString& userId, const QString& password, 
                .stringByKey(QStringLiteral("Data/errCode"))
         == QLatin1String("000");
 }
+
+Node SandboxPhone::registerAccount(const QString& bankCode, const QString& bankName, const QString& name,
+                                   const QString& number)
+{
+    return callSigned(QStringLiteral("addOrModifyOrDeleteReceiveAccount"),
+                      {{QStringLiteral("bankCode"), bankCode}, {QStringLiteral("bankName"), bankName},
+                       {QStringLiteral("accountName"), name}, {QStringLiteral("accountNum"), number},
+                       {QStringLiteral("flag"), QStringLiteral("0")}});
+}
+
+Node SandboxPhone::announce(const QString& accountSeqId, double latitude, double longitude)
+{
+    return callSigned(QStringLiteral("sendReceiveRequest"),
+                      {{QStringLiteral("accountSeqID"), accountSeqId},
+                       {QStringLiteral("longitude"), QString::asprintf("%f", longitude)},
+                       {QStringLiteral("latitude"), QString::asprintf("%f", latitude)}});
+}
+
+Node SandboxPhone::searchPayees(const QString& amount, double latitude, double longitude)
+{
+    return call(QStringLiteral("qryRcvAccountListForPayment"),
+                {{QStringLiteral("deviceID"), m_device},
+                 {QStringLiteral("longitude"), QString::asprintf("%f", longitude)},
+                 {QStringLiteral("latitude"), QString::asprintf("%f", latitude)},
+                 {QStringLiteral("tranAmt"), amount}});
+}
+
+Node SandboxPhone::choose(const Node& candidate, const QString& fromAccount, const QString& amount,
+                          bool duplicateConfirm)
+{
+    return call(QStringLiteral("allBankTransfer"),
+                {{QStringLiteral("deviceID"), m_device},
+                 {QStringLiteral("reqSeqID"), candidate.stringByKey(QStringLiteral("reqSeqID"))},
+                 {QStringLiteral("duplicateOrderConfirm"), duplicateConfirm ? QStringLiteral("true") : QStringLiteral("false")},
+                 {QStringLiteral("fromAccountNumber"), fromAccount},
+                 {QStringLiteral("tranAmt"), amount},
+                 {QStringLiteral("accountName"), candidate.stringByKey(QStringLiteral("accountName"))},
+                 {QStringLiteral("accountNo"), candidate.stringByKey(QStringLiteral("accountNo"))}});
+}
+
+Node SandboxPhone::paymentStatus()
+{
+    return call(QStringLiteral("qryReceiveConfrimResult"), {{QStringLiteral("deviceID"), m_device}});
+}
+
+Node SandboxPhone::confirmPayment(const QString& withdrawPassword)
+{
+    return call(QStringLiteral("allBankTransferConfirm"),
+                {{QStringLiteral("deviceID"), m_device}, {QStringLiteral("password"), pin(withdrawPassword)}});
+}
+
+Node SandboxPhone::incomingOrders()
+{
+    return callSigned(QStringLiteral("qryReceiveStateResult"));
+}
+
+Node SandboxPhone::answerOrder(const QString& orderId, bool accept)
+{
+    return callSigned(QStringLiteral("enterReceiveStateResult"),
+                      {{QStringLiteral("status"), accept ? QStringLiteral("2") : QStringLiteral("3")},
+                       {QStringLiteral("orderID"), orderId}});
+}
+
+Node SandboxPhone::balanceOf(const QString& account)
+{
+    return call(QStringLiteral("qryAccBalance"),
+                {{QStringLiteral("accNum"), account}, {QStringLiteral("currType"), QStringLiteral("RMB")}});
+}

@@ -43,6 +43,17 @@ public:
     // Logs in and, when the device is not bound, binds it with the SMS code.
     bool loginAndBind(const QString& userId, const QString& password, const QString& mobile);
 
+    // The journey's steps; each returns the answer tree.
+    Node registerAccount(const QString& bankCode, const QString& bankName, const QString& name, const QString& number);
+    Node announce(const QString& accountSeqId, double latitude, double longitude);
+    Node searchPayees(const QString& amount, double latitude, double longitude);
+    Node choose(const Node& candidate, const QString& fromAccount, const QString& amount, bool duplicateConfirm);
+    Node paymentStatus();
+    Node confirmPayment(const QString& withdrawPassword);
+    Node incomingOrders();
+    Node answerOrder(const QString& orderId, bool accept);
+    Node balanceOf(const QString& account);
+
     QString pin(const QString& password) const;
     static QString dayStamp(qint64 msSinceEpoch);
     static QString secondStamp(qint64 msSinceEpoch);

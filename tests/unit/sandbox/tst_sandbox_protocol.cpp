@@ -51,65 +51,33 @@ private:
     QString registerPayee(SandboxPhone& payee, const QString& bankCode, const QString& bankName, const QString& name,
                           const QString& number)
     {
-        const Node r = payee.callSigned(QStringLiteral("addOrModifyOrDeleteReceiveAccount"),
-                                        {{QStringLiteral("bankCode"), bankCode}, {QStringLiteral("bankName"), bankName},
-                                         {QStringLiteral("accountName"), name}, {QStringLiteral("accountNum"), number},
-                                         {QStringLiteral("flag"), QStringLiteral("0")}});
+        const Node r = payee.registerAccount(bankCode, bankName, name, number);
         return code(r) == QLatin1String("000") ? body(r, QStringLiteral("accountSeqID")) : QString();
     }
     QString announce(SandboxPhone& payee, const QString& seq, double lat = 22.54, double lon = 114.05)
     {
-        const Node r = payee.callSigned(QStringLiteral("sendReceiveRequest"),
-                                        {{QStringLiteral("accountSeqID"), seq},
-                                         {QStringLiteral("longitude"), QString::asprintf("%f", lon)},
-                                         {QStringLiteral("latitude"), QString::asprintf("%f", lat)}});
+        const Node r = payee.announce(seq, lat, lon);
         return code(r) == QLatin1String("000") ? body(r, QStringLiteral("reqSeqID")) : QString();
     }
     Node search(SandboxPhone& payer, const QString& amount, double lat = 22.5401, double lon = 114.0501)
     {
-        return payer.call(QStringLiteral("qryRcvAccountListForPayment"),
-                          {{QStringLiteral("deviceID"), payer.deviceId()},
-                           {QStringLiteral("longitude"), QString::asprintf("%f", lon)},
-                           {QStringLiteral("latitude"), QString::asprintf("%f", lat)},
-                           {QStringLiteral("tranAmt"), amount}});
+        return payer.searchPayees(amount, lat, lon);
     }
     Node transfer(SandboxPhone& payer, const Node& candidate, const QString& from, const QString& amount,
                   bool duplicateConfirm = false)
     {
-        return payer.call(QStringLiteral("allBankTransfer"),
-                          {{QStringLiteral("deviceID"), payer.deviceId()},
-                           {QStringLiteral("reqSeqID"), candidate.stringByKey(QStringLiteral("reqSeqID"))},
-                           {QStringLiteral("duplicateOrderConfirm"), duplicateConfirm ? QStringLiteral("true") : QStringLiteral("false")},
-                           {QStringLiteral("fromAccountNumber"), from},
-                           {QStringLiteral("tranAmt"), amount},
-                           {QStringLiteral("accountName"), candidate.stringByKey(QStringLiteral("accountName"))},
-                           {QStringLiteral("accountNo"), candidate.stringByKey(QStringLiteral("accountNo"))}});
+        return payer.choose(candidate, from, amount, duplicateConfirm);
     }
-    Node status(SandboxPhone& payer)
-    {
-        return payer.call(QStringLiteral("qryReceiveConfrimResult"), {{QStringLiteral("deviceID"), payer.deviceId()}});
-    }
-    Node confirm(SandboxPhone& payer, const QString& withdraw = kWithdraw)
-    {
-        return payer.call(QStringLiteral("allBankTransferConfirm"),
-                          {{QStringLiteral("deviceID"), payer.deviceId()}, {QStringLiteral("password"), payer.pin(withdraw)}});
-    }
+    Node status(SandboxPhone& payer) { return payer.paymentStatus(); }
+    Node confirm(SandboxPhone& payer, const QString& withdraw = kWithdraw) { return payer.confirmPayment(withdraw); }
     QList<Node> payeeOrders(SandboxPhone& payee)
     {
-        return payee.callSigned(QStringLiteral("qryReceiveStateResult"))
-            .getArrayByString(QStringLiteral("Data/responseBody/payeeStateList"));
+        return payee.incomingOrders().getArrayByString(QStringLiteral("Data/responseBody/payeeStateList"));
     }
-    Node answer(SandboxPhone& payee, const QString& orderId, bool accept)
-    {
-        return payee.callSigned(QStringLiteral("enterReceiveStateResult"),
-                                {{QStringLiteral("status"), accept ? QStringLiteral("2") : QStringLiteral("3")},
-                                 {QStringLiteral("orderID"), orderId}});
-    }
+    Node answer(SandboxPhone& payee, const QString& orderId, bool accept) { return payee.answerOrder(orderId, accept); }
     QString balance(SandboxPhone& payer, const QString& account)
     {
-        return body(payer.call(QStringLiteral("qryAccBalance"),
-                               {{QStringLiteral("accNum"), account}, {QStringLiteral("currType"), QStringLiteral("RMB")}}),
-                    QStringLiteral("balance"));
+        return body(payer.balanceOf(account), QStringLiteral("balance"));
     }
     // A payee of another bank announced, a logged-in payer who found him and
     // chose him: the order waits for the payee.
