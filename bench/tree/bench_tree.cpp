@@ -143,8 +143,14 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& r : runs) {
-            if (!r.error_occurred && r.iterations > 0)
+            if (r.error_occurred || r.iterations <= 0)
+                continue;
+            // With --benchmark_repetitions the median stands for the run.
+            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            if (r.run_type == Run::RT_Iteration && !seconds.count(r.run_name.function_name))
                 seconds[r.run_name.function_name] = r.real_accumulated_time / double(r.iterations);
+            else if (median)
+                seconds[r.run_name.function_name] = r.GetAdjustedRealTime() / 1e3;   // reported in ms
         }
         ConsoleReporter::ReportRuns(runs);
     }

@@ -99,12 +99,12 @@ const Node::Data::Index* Node::Data::ensureIndex() const
         return existing;
     auto* made = new Index;
     quint64 size = 16;
-    while (size < quint64(entries.size()) * 2)
+    while (size < quint64(entries().size()) * 2)
         size <<= 1;
     made->slots.assign(size, -1);
     made->mask = size - 1;
-    for (qsizetype i = 0; i < qsizetype(entries.size()); ++i) {
-        quint64 pos = entries[size_t(i)].key.hash() & made->mask;
+    for (qsizetype i = 0; i < qsizetype(entries().size()); ++i) {
+        quint64 pos = entries()[size_t(i)].key.hash() & made->mask;
         while (made->slots[pos] != -1)
             pos = (pos + 1) & made->mask;
         made->slots[pos] = qint32(i);
@@ -120,10 +120,10 @@ const Node::Data::Index* Node::Data::ensureIndex() const
 
 qsizetype Node::Data::find(QStringView key) const
 {
-    const qsizetype n = qsizetype(entries.size());
+    const qsizetype n = qsizetype(entries().size());
     if (n <= kLinearLimit) {
         for (qsizetype i = 0; i < n; ++i) {
-            if (entries[size_t(i)].key.equals(key))
+            if (entries()[size_t(i)].key.equals(key))
                 return i;
         }
         return -1;
@@ -131,7 +131,7 @@ qsizetype Node::Data::find(QStringView key) const
     const Index* idx = ensureIndex();
     quint64 pos = Key::hash(key) & idx->mask;
     for (qint32 slot; (slot = idx->slots[pos]) != -1; pos = (pos + 1) & idx->mask) {
-        if (entries[size_t(slot)].key.equals(key))
+        if (entries()[size_t(slot)].key.equals(key))
             return slot;
     }
     return -1;
@@ -139,18 +139,18 @@ qsizetype Node::Data::find(QStringView key) const
 
 void Node::Data::appendEntry(Key key, const Node& value)
 {
-    entries.push_back({std::move(key), value});
+    entries().push_back({std::move(key), value});
     Index* idx = index.load(std::memory_order_relaxed);
     if (!idx)
         return;
-    if (quint64(entries.size()) * 2 > idx->slots.size()) {
+    if (quint64(entries().size()) * 2 > idx->slots.size()) {
         dropIndex();   // made again, larger, when next needed
         return;
     }
-    quint64 pos = entries.back().key.hash() & idx->mask;
+    quint64 pos = entries().back().key.hash() & idx->mask;
     while (idx->slots[pos] != -1)
         pos = (pos + 1) & idx->mask;
-    idx->slots[pos] = qint32(entries.size() - 1);
+    idx->slots[pos] = qint32(entries().size() - 1);
 }
 
 // ---- node ----------------------------------------------------------------------
@@ -161,8 +161,8 @@ Node Node::text(const QString& t)
 {
     Node n;
     n.m_kind = Kind::Text;
-    n.d = std::make_shared<Data>();
-    n.d->text = t;
+    n.d = std::make_shared<Data>(Data::TextData);
+    n.d->text() = t;
     return n;
 }
 
@@ -207,8 +207,8 @@ Node Node::bytes(const QByteArray& b)
 {
     Node n;
     n.m_kind = Kind::Bytes;
-    n.d = std::make_shared<Data>();
-    n.d->bytes = b;
+    n.d = std::make_shared<Data>(Data::BytesData);
+    n.d->bytes() = b;
     return n;
 }
 
@@ -218,7 +218,7 @@ void Node::become(Kind k)
     m_utf8 = false;
     m_length = 0;
     m_offset = 0;
-    d = std::make_shared<Data>();
+    d = std::make_shared<Data>(k == Kind::List ? Data::ListData : Data::MapData);
 }
 
 Node::Kind Node::kind() const { return m_kind; }
@@ -228,16 +228,16 @@ QString Node::toText() const
     if (m_kind != Kind::Text)
         return emptyString();
     if (m_utf8)
-        return QString::fromUtf8(d->bytes.constData() + m_offset, m_length);
-    return d->text;
+        return QString::fromUtf8(d->bytes().constData() + m_offset, m_length);
+    return d->text();
 }
 
 QByteArray Node::toBytes() const
 {
     switch (m_kind) {
-    case Kind::Bytes: return d->bytes;
+    case Kind::Bytes: return d->bytes();
     case Kind::Text:
-        return m_utf8 ? QByteArray(d->bytes.constData() + m_offset, m_length) : d->text.toUtf8();
+        return m_utf8 ? QByteArray(d->bytes().constData() + m_offset, m_length) : d->text().toUtf8();
     default: return {};
     }
 }
@@ -255,9 +255,9 @@ Node::Data& Node::detach()
 int Node::size() const
 {
     if (m_kind == Kind::Map)
-        return int(d->entries.size());
+        return int(d->entries().size());
     if (m_kind == Kind::List)
-        return int(d->items.size());
+        return int(d->items().size());
     return 0;
 }
 
@@ -268,7 +268,7 @@ Node Node::value(const QString& key) const
     if (m_kind != Kind::Map)
         return {};
     const qsizetype i = d->find(key);
-    return i >= 0 ? d->entries[size_t(i)].value : Node();
+    return i >= 0 ? d->entries()[size_t(i)].value : Node();
 }
 
 void Node::insert(const QString& key, const Node& child)
@@ -278,7 +278,7 @@ void Node::insert(const QString& key, const Node& child)
     Data& data = detach();
     const qsizetype i = data.find(key);
     if (i >= 0)
-        data.entries[size_t(i)].value = child;
+        data.entries()[size_t(i)].value = child;
     else
         data.appendEntry({key, -1}, child);
 }
@@ -293,7 +293,7 @@ void Node::remove(const QString& key)
     if (i < 0)
         return;
     Data& data = detach();
-    data.entries.erase(data.entries.begin() + i);
+    data.entries().erase(data.entries().begin() + i);
     data.dropIndex();
 }
 
@@ -302,8 +302,8 @@ QStringList Node::keys() const
     QStringList out;
     if (m_kind != Kind::Map)
         return out;
-    out.reserve(qsizetype(d->entries.size()));
-    for (const Data::Entry& e : d->entries)
+    out.reserve(qsizetype(d->entries().size()));
+    for (const Data::Entry& e : d->entries())
         out.append(e.key.toString());
     return out;
 }
@@ -312,14 +312,14 @@ QList<Node> Node::items() const
 {
     if (m_kind != Kind::List)
         return {};
-    return QList<Node>(d->items.begin(), d->items.end());
+    return QList<Node>(d->items().begin(), d->items().end());
 }
 
 void Node::append(const Node& child)
 {
     if (m_kind != Kind::List)
         become(Kind::List);
-    detach().items.push_back(child);
+    detach().items().push_back(child);
 }
 
 Node Node::getObjectByKey(const QString& path) const
@@ -336,7 +336,7 @@ Node Node::getObjectByKey(const QString& path) const
         const qsizetype i = current->d->find(component);
         if (i < 0)
             return {};
-        const Node& child = current->d->entries[size_t(i)].value;
+        const Node& child = current->d->entries()[size_t(i)].value;
         if (slash < 0)
             return child;
         current = &child;
@@ -386,18 +386,18 @@ QList<Node> Node::getArrayByString(const QString& path) const
     if (n.m_kind != Kind::Map)
         return result;
     const Data& data = *n.d;
-    const qsizetype count = qsizetype(data.entries.size());
+    const qsizetype count = qsizetype(data.entries().size());
     result.reserve(count);
     const QString* base = listBase(data);
     if (!base) {
-        for (const Data::Entry& e : data.entries)
+        for (const Data::Entry& e : data.entries())
             result.append(e.value);
         return result;
     }
     for (qsizetype i = 0; i < count; ++i) {
         const Data::Key wanted{*base, i == 0 ? -1 : int(i)};
         // Lists from XML hold their children in this very order.
-        const Data::Entry& atPosition = data.entries[size_t(i)];
+        const Data::Entry& atPosition = data.entries()[size_t(i)];
         if (atPosition.key.suffix == wanted.suffix && atPosition.key.base == *base) {
             result.append(atPosition.value);
             continue;
@@ -405,7 +405,7 @@ QList<Node> Node::getArrayByString(const QString& path) const
         // A list that names children that do not exist leaves them out.
         const qsizetype j = data.find(wanted.toString());
         if (j >= 0)
-            result.append(data.entries[size_t(j)].value);
+            result.append(data.entries()[size_t(j)].value);
     }
     return result;
 }
@@ -417,7 +417,7 @@ QStringList Node::allSortedKeys() const
     const QString* base = listBase(*d);
     if (!base)
         return keys();
-    const qsizetype n = qsizetype(d->entries.size());
+    const qsizetype n = qsizetype(d->entries().size());
     QStringList result;
     result.reserve(n);
     result.append(*base);
@@ -436,18 +436,18 @@ QJsonValue Node::toJson() const
     case Kind::Bool: return m_flag;
     case Kind::Bytes: {
         QJsonObject o;
-        o.insert(QStringLiteral("base64"), QString::fromLatin1(d->bytes.toBase64()));
+        o.insert(QStringLiteral("base64"), QString::fromLatin1(d->bytes().toBase64()));
         return o;
     }
     case Kind::Map: {
         QJsonObject o;
-        for (const Data::Entry& e : d->entries)
+        for (const Data::Entry& e : d->entries())
             o.insert(e.key.toString(), e.value.toJson());
         return o;
     }
     case Kind::List: {
         QJsonArray a;
-        for (const Node& c : d->items)
+        for (const Node& c : d->items())
             a.append(c.toJson());
         return a;
     }
@@ -513,17 +513,17 @@ void Node::writeJson(QByteArray& out, bool indented, int depth) const
     case Kind::Bool: out += m_flag ? "true" : "false"; return;
     case Kind::Bytes:
         out += indented ? "{\"base64\": \"" : "{\"base64\":\"";
-        out += d->bytes.toBase64();
+        out += d->bytes().toBase64();
         out += "\"}";
         return;
     case Kind::Map: {
-        if (d->entries.empty()) {
+        if (d->entries().empty()) {
             out += "{}";
             return;
         }
         out += '{';
         bool first = true;
-        for (const Data::Entry& e : d->entries) {
+        for (const Data::Entry& e : d->entries()) {
             if (!first)
                 out += ',';
             first = false;
@@ -537,13 +537,13 @@ void Node::writeJson(QByteArray& out, bool indented, int depth) const
         return;
     }
     case Kind::List: {
-        if (d->items.empty()) {
+        if (d->items().empty()) {
             out += "[]";
             return;
         }
         out += '[';
         bool first = true;
-        for (const Node& c : d->items) {
+        for (const Node& c : d->items()) {
             if (!first)
                 out += ',';
             first = false;
@@ -574,18 +574,18 @@ Node Node::fromJson(const QJsonValue& v)
     case QJsonValue::Array: {
         Node l = list();
         const QJsonArray a = v.toArray();
-        l.d->items.reserve(size_t(a.size()));
+        l.d->items().reserve(size_t(a.size()));
         for (const QJsonValue& e : a)
-            l.d->items.push_back(fromJson(e));
+            l.d->items().push_back(fromJson(e));
         return l;
     }
     case QJsonValue::Object: {
         Node m = map();
         const QJsonObject o = v.toObject();
-        m.d->entries.reserve(size_t(o.size()));
+        m.d->entries().reserve(size_t(o.size()));
         // Object keys are unique already.
         for (auto it = o.begin(); it != o.end(); ++it)
-            m.d->entries.push_back({{it.key(), -1}, fromJson(it.value())});
+            m.d->entries().push_back({{it.key(), -1}, fromJson(it.value())});
         return m;
     }
     case QJsonValue::Undefined: break;
@@ -602,28 +602,28 @@ bool Node::operator==(const Node& other) const
     case Kind::Null: return true;
     case Kind::Text:
         if (m_utf8 && other.m_utf8)
-            return QByteArrayView(d->bytes.constData() + m_offset, m_length)
-                == QByteArrayView(other.d->bytes.constData() + other.m_offset, other.m_length);
+            return QByteArrayView(d->bytes().constData() + m_offset, m_length)
+                == QByteArrayView(other.d->bytes().constData() + other.m_offset, other.m_length);
         return toText() == other.toText();
     case Kind::Number: return m_number == other.m_number;
     case Kind::Bool: return m_flag == other.m_flag;
-    case Kind::Bytes: return d == other.d || d->bytes == other.d->bytes;
-    case Kind::List: return d == other.d || d->items == other.d->items;
+    case Kind::Bytes: return d == other.d || d->bytes() == other.d->bytes();
+    case Kind::List: return d == other.d || d->items() == other.d->items();
     case Kind::Map: {
         if (d == other.d)
             return true;
         // Maps compare as maps: the same keys with equal children, in any order.
-        if (d->entries.size() != other.d->entries.size())
+        if (d->entries().size() != other.d->entries().size())
             return false;
-        for (size_t i = 0; i < d->entries.size(); ++i) {
-            const Data::Entry& e = d->entries[i];
+        for (size_t i = 0; i < d->entries().size(); ++i) {
+            const Data::Entry& e = d->entries()[i];
             const Data::Entry* match = nullptr;
-            if (i < other.d->entries.size() && other.d->entries[i].key == e.key) {
-                match = &other.d->entries[i];
+            if (i < other.d->entries().size() && other.d->entries()[i].key == e.key) {
+                match = &other.d->entries()[i];
             } else {
                 const qsizetype j = other.d->find(e.key.toString());
                 if (j >= 0)
-                    match = &other.d->entries[size_t(j)];
+                    match = &other.d->entries()[size_t(j)];
             }
             if (!match || match->value != e.value)
                 return false;

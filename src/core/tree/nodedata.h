@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 #include <atomic>
+#include <memory_resource>
+#include <variant>
 #include <vector>
 
 // The storage behind Node, shared by Node and the tree builders: a map is a
@@ -35,15 +37,34 @@ struct Node::Data
         quint64 mask = 0;
     };
 
-    QString text;                // Text written by the caller
-    QByteArray bytes;            // Bytes payload, or the UTF-8 buffer text slices point into
-    std::vector<Entry> entries;  // Map
-    std::vector<Node> items;     // List
+    using Entries = std::pmr::vector<Entry>;   // a parsed tree keeps these in its own pool
+    using Items = std::vector<Node>;
+    enum Alternative { TextData, BytesData, MapData, ListData };
 
-    Data() = default;
-    Data(const Data& o) : text(o.text), bytes(o.bytes), entries(o.entries), items(o.items) {}
+    explicit Data(Alternative a, std::pmr::memory_resource* pool = std::pmr::get_default_resource())
+    {
+        switch (a) {
+        case TextData: payload.emplace<QString>(); break;
+        case BytesData: payload.emplace<QByteArray>(); break;
+        case MapData: payload.emplace<Entries>(pool); break;
+        case ListData: payload.emplace<Items>(); break;
+        }
+    }
+    // A copy lives on the ordinary heap, whatever the original used.
+    Data(const Data& o) : payload(o.payload) {}
     Data& operator=(const Data&) = delete;
     ~Data() { delete index.load(std::memory_order_relaxed); }
+
+    // Text written by the caller; the bytes of a Bytes node or the UTF-8
+    // buffer that text slices point into; a map's entries; a list's items.
+    QString& text() { return std::get<QString>(payload); }
+    const QString& text() const { return std::get<QString>(payload); }
+    QByteArray& bytes() { return std::get<QByteArray>(payload); }
+    const QByteArray& bytes() const { return std::get<QByteArray>(payload); }
+    Entries& entries() { return std::get<Entries>(payload); }
+    const Entries& entries() const { return std::get<Entries>(payload); }
+    Items& items() { return std::get<Items>(payload); }
+    const Items& items() const { return std::get<Items>(payload); }
 
     qsizetype find(QStringView key) const;
     void appendEntry(Key key, const Node& value);
@@ -51,6 +72,7 @@ struct Node::Data
 
 private:
     static constexpr qsizetype kLinearLimit = 8;
+    std::variant<QString, QByteArray, Entries, Items> payload;
     const Index* ensureIndex() const;
     mutable std::atomic<Index*> index{nullptr};
 };

@@ -4,9 +4,11 @@
 
 #include <QHash>
 #include <QSet>
+#include <cstring>
 #include <expat.h>
 #include <iterator>
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -15,6 +17,31 @@
 namespace {
 
 using Key = Node::Data::Key;
+
+// The memory of one parsed tree: its maps and their entries come from one
+// growing pool, released as a whole when the last node of the tree goes.
+// Nothing is handed back piecemeal, which spares the many small frees.
+using Pool = std::pmr::monotonic_buffer_resource;
+
+template <class T>
+struct PoolAllocator
+{
+    using value_type = T;
+    std::shared_ptr<Pool> pool;
+
+    explicit PoolAllocator(std::shared_ptr<Pool> p) : pool(std::move(p)) {}
+    template <class U>
+    PoolAllocator(const PoolAllocator<U>& o) : pool(o.pool)
+    {
+    }
+    T* allocate(size_t n) { return static_cast<T*>(pool->allocate(n * sizeof(T), alignof(T))); }
+    void deallocate(T*, size_t) {}
+    template <class U>
+    bool operator==(const PoolAllocator<U>& o) const
+    {
+        return pool == o.pool;
+    }
+};
 
 struct NameHash
 {
@@ -83,10 +110,16 @@ struct Frame
 
 struct BuildState
 {
+    explicit BuildState(qsizetype inputSize)
+        : pool(std::make_shared<Pool>(size_t(std::max<qsizetype>(inputSize, 4096))))
+    {
+    }
+
     XML_Parser parser = nullptr;
-    std::shared_ptr<Node::Data> root = std::make_shared<Node::Data>();
+    std::shared_ptr<Pool> pool;
+    std::shared_ptr<Node::Data> root = std::make_shared<Node::Data>(Node::Data::MapData);
     // All leaf texts of the document, as UTF-8; leaves are slices of it.
-    std::shared_ptr<Node::Data> texts = std::make_shared<Node::Data>();
+    std::shared_ptr<Node::Data> texts = std::make_shared<Node::Data>(Node::Data::BytesData);
     std::vector<Frame> frames;   // reused; the first `depth` are open
     int depth = 0;
     std::unordered_map<std::string, int, NameHash, std::equal_to<>> nameIds;
@@ -104,25 +137,24 @@ struct BuildState
     };
     std::vector<RecentNames> recent;
 
-    int internAtDepth(const char* raw)
+    int internAtDepth(const char* raw, size_t len)
     {
         if (size_t(depth) >= recent.size())
             recent.resize(size_t(depth) + 1);
         RecentNames& r = recent[size_t(depth)];
         for (int i = 0; i < RecentNames::kSize; ++i) {
-            if (r.id[i] >= 0 && r.text[i] == raw)
+            if (r.id[i] >= 0 && r.text[i].size() == len && std::memcmp(r.text[i].data(), raw, len) == 0)
                 return r.id[i];
         }
-        const int id = intern(raw);
-        r.text[r.next] = raw;
+        const int id = intern(std::string_view(raw, len));
+        r.text[r.next].assign(raw, len);
         r.id[r.next] = id;
         r.next = (r.next + 1) % RecentNames::kSize;
         return id;
     }
 
-    int intern(const char* raw)
+    int intern(std::string_view view)
     {
-        const std::string_view view(raw);
         auto it = nameIds.find(view);
         if (it == nameIds.end()) {
             it = nameIds.emplace(std::string(view), int(names.size())).first;
@@ -174,7 +206,8 @@ struct BuildState
             fail(QStringLiteral("elements nested deeper than %1 levels").arg(XmlTreeBuilder::maxDepth));
             return;
         }
-        const int id = internAtDepth(rawName);
+        const size_t len = std::char_traits<char>::length(rawName);
+        const int id = internAtDepth(rawName, len);
         const QString& name = names[size_t(id)];
         Key key{name, -1};
         if (depth > 0) {
@@ -182,9 +215,8 @@ struct BuildState
             if (!parent.hasChild) {
                 parent.hasChild = true;
                 // Text before the first child is not the element's text.
-                texts->bytes.truncate(parent.textStart);
+                texts->bytes().truncate(parent.textStart);
             }
-            const size_t len = std::char_traits<char>::length(rawName);
             const char last = rawName[len - 1];
             if (!parent.exact && last >= '0' && last <= '9')
                 enterExact(parent);
@@ -210,7 +242,7 @@ struct BuildState
         f.key = std::move(key);
         f.children.clear();
         f.hasChild = false;
-        f.textStart = texts->bytes.size();
+        f.textStart = texts->bytes().size();
         f.counts.clear();
         f.exact.reset();
     }
@@ -222,16 +254,16 @@ struct BuildState
         Frame& f = frames[size_t(--depth)];
         Node value;
         if (f.hasChild) {
-            auto map = std::make_shared<Node::Data>();
-            map->entries.reserve(f.children.size());
-            std::move(f.children.begin(), f.children.end(), std::back_inserter(map->entries));
+            auto map = std::allocate_shared<Node::Data>(PoolAllocator<Node::Data>(pool), Node::Data::MapData, pool.get());
+            map->entries().reserve(f.children.size());
+            std::move(f.children.begin(), f.children.end(), std::back_inserter(map->entries()));
             f.children.clear();
             value = NodeAccess::map(std::move(map));
         } else {
-            value = NodeAccess::textSlice(texts, f.textStart, texts->bytes.size() - f.textStart);
+            value = NodeAccess::textSlice(texts, f.textStart, texts->bytes().size() - f.textStart);
         }
         if (depth == 0)
-            root->entries.push_back({std::move(f.key), std::move(value)});
+            root->entries().push_back({std::move(f.key), std::move(value)});
         else
             frames[size_t(depth - 1)].children.push_back({std::move(f.key), std::move(value)});
     }
@@ -240,7 +272,7 @@ struct BuildState
     {
         // Text between children is dropped, so only a leaf collects it.
         if (depth > 0 && !frames[size_t(depth - 1)].hasChild)
-            texts->bytes.append(s, len);
+            texts->bytes().append(s, len);
     }
 };
 
@@ -268,7 +300,7 @@ ParsedTree XmlTreeBuilder::parse(const QByteArray& xml)
 
 ParsedTree XmlTreeBuilder::parse(const char* data, qsizetype size)
 {
-    BuildState state;
+    BuildState state(size);
     // No forced encoding: the document's own declaration holds, UTF-8 otherwise.
     state.parser = XML_ParserCreate(nullptr);
     if (!state.parser)
@@ -276,7 +308,7 @@ ParsedTree XmlTreeBuilder::parse(const char* data, qsizetype size)
     XML_SetUserData(state.parser, &state);
     XML_SetElementHandler(state.parser, onStart, onEnd);
     XML_SetCharacterDataHandler(state.parser, onCharacters);
-    state.texts->bytes.reserve(size / 2);
+    state.texts->bytes().reserve(size / 2);
 
     // expat takes int lengths; feed large answers in pieces.
     constexpr qsizetype chunk = 1 << 30;
@@ -299,7 +331,7 @@ ParsedTree XmlTreeBuilder::parse(const char* data, qsizetype size)
     if (!state.error.isEmpty())
         return ParsedTree::failure(state.error);
     // Give back what the text buffer reserved but did not use.
-    if (state.texts->bytes.capacity() > 2 * state.texts->bytes.size() + 4096)
-        state.texts->bytes.squeeze();
+    if (state.texts->bytes().capacity() > 2 * state.texts->bytes().size() + 4096)
+        state.texts->bytes().squeeze();
     return ParsedTree::success(NodeAccess::map(std::move(state.root)));
 }
