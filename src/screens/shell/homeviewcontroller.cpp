@@ -1,13 +1,21 @@
 #include "screens/shell/homeviewcontroller.h"
 
 #include "core/common/notificationcenter.h"
+#include "core/common/localization.h"
 #include "core/common/profile.h"
+#include "core/net/netcontroller.h"
+#include "core/net/requestbody.h"
+#include "core/records/payeedatamanager.h"
 #include "platform/ui/phonescreen.h"
 #include "platform/ui/uibutton.h"
 #include "platform/ui/uiimageview.h"
+#include "platform/ui/phonewindow.h"
 #include "platform/ui/uinavigationcontroller.h"
 #include "screens/shell/homeview.h"
+#include "screens/receive/setup/payeesettingviewcontroller.h"
+#include "screens/receive/shake/payeeshakeviewcontroller.h"
 #include "screens/shell/launchhooks.h"
+#include "widgets/zqprogressview.h"
 
 #include <algorithm>
 
@@ -84,6 +92,44 @@ void HomeViewController::isShowLogoutButton(bool show)
 {
     if (m_pHomeView)
         m_pHomeView->showLogoutButton(show);
+}
+
+void HomeViewController::receiptButtonEvents()
+{
+    PayeeDataManager& payee = PayeeDataManager::sharedPayeeDataManager();
+    if (payee.hasCurrentAccountWithRecordNum(QStringLiteral("1"))) {
+        if (auto* nav = navigationController())
+            nav->pushViewController(new PayeeShakeViewController, true);
+        return;
+    }
+    const QString body = RequestBody::signedPrefix(SignEncrypt::SignTemplate::DayStamp);
+    NetController::shareNetController().sendRequestWithID(11, QStringLiteral("qryReceiveAccount"), body, this, false);
+    if (PhoneWindow* window = PhoneWindow::keyWindow())
+        ZQProgressView::showInView(window->screen(), ZQLocalizedString(QStringLiteral("网络连接中")),
+                                   ZQProgressView::Loading);
+}
+
+void HomeViewController::callBackWithConnectID(int connectID, const Node& data, int netState)
+{
+    if (PhoneWindow* window = PhoneWindow::keyWindow())
+        ZQProgressView::hideForView(window->screen());
+    if (netState != 0 || data.stringByKey(QStringLiteral("Data/errCode")) != QStringLiteral("000")) {
+        handleErrorCallBack(data);
+        return;
+    }
+    if (connectID == 11) {
+        PayeeDataManager& payee = PayeeDataManager::sharedPayeeDataManager();
+        payee.parserPayeeData(data);
+        auto* nav = navigationController();
+        if (!nav)
+            return;
+        if (payee.hasCurrentAccountWithRecordNum(QStringLiteral("1"))) {
+            nav->pushViewController(new PayeeShakeViewController, true);
+        } else if (payee.hasCurrentAccountWithRecordNum(QStringLiteral("0"))) {
+            payee.setCurPayeeAccountType(0);
+            nav->pushViewController(new PayeeSettingViewController, true);
+        }
+    }
 }
 
 void HomeViewController::settingButtonEvents()

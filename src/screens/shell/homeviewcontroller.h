@@ -28,7 +28,9 @@ public:
 
     // The main buttons and the logout button.
     virtual void payButtonEvents() {}
-    virtual void receiptButtonEvents() {}
+    // Straight to the receive shake with a known receiving account, else asks
+    // the server for it (connection 11).
+    virtual void receiptButtonEvents();
     virtual void recordButtonEvents() {}
     virtual void logoutButtonEvents() {}
     // The settings button toggles the side drawer's left panel.
@@ -50,6 +52,8 @@ public:
     // not animate the navigation bar.
     void setComeFromeProtocolView(bool value) { m_bComeFromeProtocolView = value; }
     bool isComeFromeProtocolView() const { return m_bComeFromeProtocolView; }
+
+    void callBackWithConnectID(int connectID, const Node& data, int netState) override;
 
     bool allowsSideDrawerOpening() const override { return true; }
     bool sideDrawerWillOpenLeftPanel() override;

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/tree/node.h"
+#include "platform/ui/uibutton.h"
+
+#include <QColor>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QObject;
+class QWidget;
+
+
+// Small pieces every receiving screen shares: the tracking values of a page,
+// the navigation bar buttons, the signed prefix, the busy indicator and the
+// short messages, and the colours of the receiving texts.
+namespace ReceiveCommon {
+
+// The frame of a screen's view below a navigation bar, in points.
+QRect contentFrame();
+
+// "WT.zq_cgn" = "摇一摇转账应用", "WT.zq_cgs" = group, "toa.servtype" = "query".
+QStringList trackValues(const QString& group);
+
+// The bar's back button: "返回" on "common_btn_back.png", 52 by 31.
+UIButton* newBackButton(QObject* target, std::function<void()> action);
+// A bar button with a title on "common_btn_roundedRect.png", 58 by 31.
+UIButton* newRoundedBarButton(const QString& title, QObject* target, std::function<void()> action);
+
+// The signed prefix with the server day: "&channelType=8&timeStamp=…&signData=…&deviceID=…".
+QString signedPrefix();
+
+// The busy indicator with the localised "网络连接中" over view, until hideBusy.
+void showBusy(QWidget* view);
+void hideBusy(QWidget* view);
+// A short message over view that hides by itself.
+void showMessage(QWidget* view, const QString& text);
+
+// The server's answer code, "" when there is none.
+QString errCode(const Node& data);
+bool isSuccess(int netState, const Node& data);
+
+QColor darkGrey();   // 79, 82, 87
+QColor green();      // 56, 142, 70
+QColor red();        // 194, 27, 1
+
+} // namespace ReceiveCommon

@@ -1,0 +1,362 @@
+#include "screens/receive/setup/payeesettingdetailview.h"
+
+#include "core/format/formathelpers.h"
+#include "core/net/requestbody.h"
+#include "core/records/payeedatamanager.h"
+#include "core/store/globaldatamanager.h"
+#include "platform/ui/phonescreen.h"
+#include "platform/ui/uibutton.h"
+#include "platform/ui/uifont.h"
+#include "platform/ui/uiimageview.h"
+#include "screens/receive/receivecommon.h"
+#include "widgets/controlfactory.h"
+#include "widgets/imagescale.h"
+#include "widgets/uitextfield.h"
+#include "widgets/zqcolorfield.h"
+#include "widgets/zqpickerview.h"
+#include "widgets/zqtoolbar.h"
+
+#include <QLabel>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr int kLabelX = 10;
+constexpr int kLabelWidth = 80;
+constexpr int kContentX = 92;
+constexpr int kContentWidth = 200;
+
+UIImage cellBackground(int row, int rows)
+{
+    if (rows == 1)
+        return imageScaleNamed(u"common_cell_tableViewCell_Around.png"_s, QMarginsF(15, 22, 15, 22));
+    if (row == 0)
+        return imageScaleNamed(u"common_cell_tableViewCell_Top.png"_s, QMarginsF(15, 22, 15, 22));
+    if (row == rows - 1)
+        return imageScaleNamed(u"common_cell_tableViewCell_Bottom.png"_s, QMarginsF(15, 22, 15, 22));
+    return imageScaleNamed(u"common_cell_tableViewCell_LeftAndRight.png"_s, QMarginsF(15, 22, 15, 22));
+}
+} // namespace
+
+PayeeSettingDetailView::PayeeSettingDetailView(const QRect& frame, bool isLogin,
+                                               PayeeSettingDetailViewDelegate* delegate, QWidget* parent)
+    : QWidget(parent), m_delegate(delegate), m_bIsLogin(isLogin), m_selectBankName(PayeeDataManager::ownBankName())
+{
+    setGeometry(frame);
+    auto* background = newImageViewWithImage(UIImage::imageNamed(u"common_img_bg.png"_s), rect(), this);
+    background->setObjectName(u"backgroundImage"_s);
+
+    m_pNameTextField = new UITextField(this);
+    m_pNameTextField->setObjectName(u"nameTextField"_s);
+    m_pNameTextField->setPlaceholderText(u"请输入姓名"_s);
+    m_pNameTextField->setFont(UIFont::systemFontOfSize(15));
+    m_pNameTextField->setInputMethodHints(Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
+    m_pNameTextField->setDelegate(this);
+    auto* nameToolbar = new ZQToolbar(this);
+    nameToolbar->setTag(NameToolbar);
+    m_pNameTextField->setInputAccessoryView(nameToolbar);
+    m_pNameTextField->hide();
+
+    // A logged-in customer registers under the name the bank knows him by.
+    const QString storedName = GlobalDataManager::sharedDataManager()
+                                   .treeForKey(kGlobalDataManager_UserInfo)
+                                   .stringByKey(u"Data/responseBody/username"_s);
+    if (m_bIsLogin && !storedName.isEmpty()) {
+        m_pNameTextField->setText(storedName);
+        m_pNameTextField->setReadOnly(true);
+        m_pNameTextField->setFocusPolicy(Qt::NoFocus);
+        QPalette pal = m_pNameTextField->palette();
+        pal.setColor(QPalette::Text, ReceiveCommon::darkGrey());
+        m_pNameTextField->setPalette(pal);
+    }
+
+    m_pTableView = new UITableView(this);
+    m_pTableView->setObjectName(u"m_pTableView"_s);
+    m_pTableView->setGeometry(rect());
+    m_pTableView->setRowInset(5, 5);
+    // The scroll area fills its content; the screen\'s background shows through.
+    m_pTableView->contentView()->setAutoFillBackground(false);
+    m_pTableView->setDataSource(this);
+    m_pTableView->setDelegate(this);
+
+    auto* footer = new QWidget;
+    footer->resize(PhoneScreen::kWidth, 80);
+    const UIImage buttonImage = UIImage::imageNamed(u"common_btn_bigRoundedRect.png"_s);
+    const QSize size = buttonImage.isNull() ? QSize(310, 45) : buttonImage.size();
+    m_pSureButton = newButtonWithImage(buttonImage, UIImage(),
+                                       QRect((PhoneScreen::kWidth - size.width()) / 2, 20, size.width(), size.height()),
+                                       u"确定"_s, QColor(Qt::white), QColor(Qt::gray), UIFont::boldSystemFontOfSize(16),
+                                       this, [this] { clickSureButton(); }, QPointF(0, -1), footer);
+    m_pSureButton->setObjectName(u"m_pSureButton"_s);
+    m_pTableView->setTableFooterView(footer);
+    m_pTableView->show();
+}
+
+PayeeSettingDetailView::~PayeeSettingDetailView()
+{
+    // The table asks this view for rows until it goes; it goes first.
+    delete m_pTableView;
+    m_pTableView = nullptr;
+}
+
+void PayeeSettingDetailView::setSelectBankName(const QString& name)
+{
+    m_selectBankName = name;
+    m_bIsNorvaneBank = name == PayeeDataManager::ownBankName();
+}
+
+bool PayeeSettingDetailView::showsOwnAccount() const
+{
+    return m_bIsLogin && m_bIsNorvaneBank;
+}
+
+void PayeeSettingDetailView::parkFields()
+{
+    // Cells die with a reload; the fields live on in the form.
+    for (QWidget* w : {static_cast<QWidget*>(m_pNameTextField), static_cast<QWidget*>(m_pAccountField.data())}) {
+        if (w && w->parentWidget() != this) {
+            w->hide();
+            w->setParent(this);
+        }
+    }
+}
+
+void PayeeSettingDetailView::flashView()
+{
+    parkFields();
+    m_pTableView->reloadData();
+}
+
+void PayeeSettingDetailView::alertSelectBank(const QString& index)
+{
+    const int value = GlobalDataManager::integerValue(index);
+    if (value < 0 || value >= PayeeDataManager::sharedPayeeDataManager().payeeList().size())
+        return;
+    m_nSelectAccountIndex = value;
+    flashView();
+}
+
+QString PayeeSettingDetailView::accountNumberToSend() const
+{
+    if (showsOwnAccount()) {
+        const QList<PayAccountData>& list = PayeeDataManager::sharedPayeeDataManager().payeeList();
+        if (m_nSelectAccountIndex >= 0 && m_nSelectAccountIndex < list.size())
+            return list.at(m_nSelectAccountIndex).accountNum();
+        return {};
+    }
+    return m_pAccountField ? m_pAccountField->txString() : QString();
+}
+
+void PayeeSettingDetailView::clickSureButton()
+{
+    hideKeyboard();
+    const QString number = accountNumberToSend();
+    if (!m_bIsLogin) {
+        if (m_pNameTextField->text().trimmed().isEmpty()) {
+            ReceiveCommon::showMessage(this, u"请输入姓名"_s);
+            return;
+        }
+        if (number.isEmpty()) {
+            ReceiveCommon::showMessage(this, u"请输入银行账号"_s);
+            return;
+        }
+    } else if (number.isEmpty()) {
+        // On the own bank there is nothing to type, but without an own
+        // account at the chosen place there is no number to register either.
+        ReceiveCommon::showMessage(this, u"请输入银行账号"_s);
+        return;
+    }
+    if (auto* d = m_delegate.get())
+        d->confirmButtonEvents();
+}
+
+QString PayeeSettingDetailView::getSendBody() const
+{
+    PayeeDataManager& manager = PayeeDataManager::sharedPayeeDataManager();
+    RequestBody body(RequestBody::Lead::Ampersand);
+    body.append(ReceiveCommon::signedPrefix());
+    body.add(u"bankCode"_s, manager.getBankCodeByName(m_selectBankName));
+    body.add(u"bankName"_s, m_selectBankName);
+    body.add(u"accountName"_s, m_pNameTextField->text());
+    body.add(u"accountNum"_s, accountNumberToSend());
+    if (manager.curPayeeAccountType() == 1 && manager.hasCurrentAccountSeqID()) {
+        body.add(u"flag"_s, u"1"_s);
+        body.add(u"accountSeqID"_s, manager.curPayeeAccountData()->accountSeqID());
+    } else {
+        body.add(u"flag"_s, u"0"_s);
+    }
+    return body.toString();
+}
+
+void PayeeSettingDetailView::sortPayeeData(const QString& accountSeqID) const
+{
+    PayeeAccountData record;
+    record.setField(u"accountSeqID"_s, accountSeqID);
+    record.setField(u"accountOpenBankName"_s, m_selectBankName);
+    record.setField(u"accountName"_s, PayeeDataManager::hideAccountName(m_pNameTextField->text()));
+    record.setField(u"recordNum"_s, u"1"_s);
+    record.setField(u"accountNo"_s, PayeeDataManager::hidePreCardNum(accountNumberToSend()));
+    PayeeDataManager::sharedPayeeDataManager().setCurPayeeAccountData(record);
+}
+
+void PayeeSettingDetailView::hideKeyboard()
+{
+    m_pNameTextField->resignFirstResponder();
+    if (m_pAccountField)
+        m_pAccountField->resignFirstResponder();
+}
+
+QLabel* PayeeSettingDetailView::newRowLabel(const QString& text, int height, QWidget* parent) const
+{
+    QLabel* label = newLabelWithText(text, QRect(kLabelX, 0, kLabelWidth, height), UIFont::systemFontOfSize(15),
+                                     ReceiveCommon::darkGrey(), parent);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
+QString PayeeSettingDetailView::ownAccountText() const
+{
+    const QList<PayAccountData>& list = PayeeDataManager::sharedPayeeDataManager().payeeList();
+    if (m_nSelectAccountIndex < 0 || m_nSelectAccountIndex >= list.size())
+        return {};
+    const PayAccountData& account = list.at(m_nSelectAccountIndex);
+    return account.getAlaisName() + omitCardNumberFromCardNumber(account.accountNum());
+}
+
+int PayeeSettingDetailView::numberOfRowsInSection(UITableView*, int)
+{
+    return 3;
+}
+
+int PayeeSettingDetailView::heightForRowAtIndexPath(UITableView*, const IndexPath& path)
+{
+    return path.row == BankRow ? 45 : 50;
+}
+
+UITableViewCell* PayeeSettingDetailView::cellForRowAtIndexPath(UITableView*, const IndexPath& path)
+{
+    auto* cell = new UITableViewCell;
+    cell->setBackgroundImage(cellBackground(path.row, 3));
+    const int height = heightForRowAtIndexPath(nullptr, path);
+    const QRect content(kContentX, 0, kContentWidth, height);
+    switch (path.row) {
+    case NameRow:
+        newRowLabel(u"姓       名:"_s, height, cell)->setObjectName(u"nameTitleLabel"_s);
+        m_pNameTextField->setParent(cell);
+        m_pNameTextField->setGeometry(content.adjusted(0, 10, 0, -10));
+        m_pNameTextField->show();
+        cell->setObjectName(u"nameCell"_s);
+        break;
+    case BankRow: {
+        newRowLabel(u"开  户  行:"_s, height, cell)->setObjectName(u"bankTitleLabel"_s);
+        m_pBankLabel = newLabelWithText(m_selectBankName, content, UIFont::systemFontOfSize(15),
+                                        ReceiveCommon::darkGrey(), cell);
+        m_pBankLabel->setObjectName(u"bankLabel"_s);
+        m_pBankLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+        cell->setShowsDisclosureIndicator(true);
+        cell->setObjectName(u"bankCell"_s);
+        break;
+    }
+    case AccountRow:
+    default:
+        newRowLabel(u"银行账号:"_s, height, cell)->setObjectName(u"accountTitleLabel"_s);
+        cell->setObjectName(u"accountCell"_s);
+        if (showsOwnAccount()) {
+            if (!m_bAccountLabelBuilt) {
+                m_bAccountLabelBuilt = true;
+                m_nSelectAccountIndex = 0;
+                PayeeDataManager& manager = PayeeDataManager::sharedPayeeDataManager();
+                if (manager.curPayeeAccountType() == 1 && manager.curPayeeAccountData()) {
+                    const QString current = manager.curPayeeAccountData()->accountNo();
+                    const QList<PayAccountData>& list = manager.payeeList();
+                    for (int i = 0; i < list.size(); ++i) {
+                        if (list.at(i).accountNum() == current) {
+                            m_nSelectAccountIndex = i;
+                            break;
+                        }
+                    }
+                }
+            }
+            m_pAccountLabel = newLabelWithText(ownAccountText(), content, UIFont::systemFontOfSize(14),
+                                               ReceiveCommon::darkGrey(), cell);
+            m_pAccountLabel->setObjectName(u"accountLabel"_s);
+            m_pAccountLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+            cell->setShowsDisclosureIndicator(true);
+        } else {
+            if (!m_pAccountField) {
+                m_pAccountField = new ZQColorField(this);
+                m_pAccountField->setObjectName(u"accountField"_s);
+                m_pAccountField->setPlaceholderText(u"请输入银行账号"_s);
+                m_pAccountField->setFont(UIFont::systemFontOfSize(15));
+                m_pAccountField->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhNoPredictiveText);
+                m_pAccountField->setClearButtonEnabled(true);
+                m_pAccountField->setDelegate(this);
+                auto* toolbar = new ZQToolbar(this);
+                toolbar->setTag(AccountToolbar);
+                m_pAccountField->setInputAccessoryView(toolbar);
+                // The clear button empties the text in code; the digits follow.
+                connect(m_pAccountField.data(), &QLineEdit::textChanged, this, [this](const QString& text) {
+                    if (text.isEmpty() && m_pAccountField && !m_pAccountField->txString().isEmpty())
+                        m_pAccountField->clearTextFieldValue();
+                });
+            }
+            m_pAccountField->setParent(cell);
+            m_pAccountField->setGeometry(content.adjusted(0, 10, 0, -10));
+            m_pAccountField->show();
+        }
+        break;
+    }
+    return cell;
+}
+
+void PayeeSettingDetailView::didSelectRowAtIndexPath(UITableView* table, const IndexPath& path)
+{
+    hideKeyboard();
+    table->deselectRowAtIndexPath(path, true);
+    if (path.row == BankRow) {
+        QStringList names;
+        for (const BankListData& bank : PayeeDataManager::sharedPayeeDataManager().bankList())
+            names << bank.bankName();
+        m_pBankPicker = ZQPickerView::pickerViewWithData(names, this, this);
+        m_pBankPicker->setObjectName(u"bankPicker"_s);
+    } else if (path.row == AccountRow && showsOwnAccount()) {
+        if (auto* d = m_delegate.get())
+            d->gotoSelectAccountView(m_nSelectAccountIndex);
+    }
+}
+
+bool PayeeSettingDetailView::textFieldShouldChangeCharactersInRange(UITextField* field, int, int,
+                                                                    const QString& replacement)
+{
+    if (m_pAccountField && field == m_pAccountField) {
+        m_pAccountField->changTextFieldValue(replacement);
+        return false;
+    }
+    return true;
+}
+
+bool PayeeSettingDetailView::textFieldShouldReturn(UITextField*)
+{
+    hideKeyboard();
+    return true;
+}
+
+void PayeeSettingDetailView::ZQToolbarConfirm(ZQToolbar* toolbar)
+{
+    hideKeyboard();
+    if (toolbar && toolbar->tag() == AccountToolbar)
+        clickSureButton();
+}
+
+void PayeeSettingDetailView::ZQToolbarCancel(ZQToolbar*)
+{
+    hideKeyboard();
+}
+
+void PayeeSettingDetailView::ZQPickerViewConfirm(ZQPickerView* picker)
+{
+    if (!picker || picker->currentString().isEmpty())
+        return;
+    setSelectBankName(picker->currentString());
+    flashView();
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/ui/uitableview.h"
+#include "screens/receive/setup/payeesettinginputaccountviewdelegate.h"
+#include "widgets/delegatepointer.h"
+#include "widgets/uitextfielddelegate.h"
+#include "widgets/zqtoolbardelegate.h"
+
+#include <QString>
+#include <QWidget>
+
+class UIButton;
+class ZQColorField;
+
+// The small form on which a logged-in customer types an own-bank account
+// number: his name (read-only), the own bank (fixed) and the number.
+class PayeeSettingInputAccountView : public QWidget,
+                                     public UITableViewDataSource,
+                                     public UITableViewDelegate,
+                                     public UITextFieldDelegate,
+                                     public ZQToolbarDelegate
+{
+    Q_OBJECT
+public:
+    PayeeSettingInputAccountView(const QRect& frame, const QString& name,
+                                 PayeeSettingInputAccountViewDelegate* delegate, QWidget* parent = nullptr);
+    ~PayeeSettingInputAccountView() override;
+
+    QString name() const { return m_name; }
+    ZQColorField* accountField() const { return m_pAccountField; }
+    UIButton* sureButton() const { return m_pSureButton; }
+    UITableView* tableView() const { return m_pTableView; }
+
+    // Hides the keyboard; an empty number gives "请输入银行账号", else the
+    // delegate sends.
+    void clickSureButton();
+    // The body of "addOrModifyOrDeleteReceiveAccount", fields in the server's order.
+    QString getSendBody() const;
+    void hideKeyboard();
+
+    int numberOfRowsInSection(UITableView*, int) override { return 3; }
+    UITableViewCell* cellForRowAtIndexPath(UITableView*, const IndexPath& path) override;
+    int heightForRowAtIndexPath(UITableView*, const IndexPath& path) override;
+    int heightForHeaderInSection(UITableView*, int) override { return 10; }
+    void didSelectRowAtIndexPath(UITableView*, const IndexPath& path) override;
+
+    bool textFieldShouldChangeCharactersInRange(UITextField* field, int location, int length,
+                                                const QString& replacement) override;
+    bool textFieldShouldReturn(UITextField*) override;
+
+    void ZQToolbarConfirm(ZQToolbar*) override;
+    void ZQToolbarCancel(ZQToolbar*) override;
+
+private:
+    DelegatePointer<PayeeSettingInputAccountViewDelegate> m_delegate;
+    QString m_name;
+    UITableView* m_pTableView = nullptr;
+    ZQColorField* m_pAccountField = nullptr;
+    UIButton* m_pSureButton = nullptr;
+};
