@@ -81,7 +81,11 @@ public:
     void setParentViewControllerInternal(UIViewController* parent) { m_parentController = parent; }
     // Set once the screen has been popped or dismissed: answers for it are dropped.
     bool isClosing() const { return m_closing; }
-    void setClosing(bool closing) { m_closing = closing; }
+    void setClosing(bool closing)
+    {
+        m_closing = closing;
+        setProperty("tumopayClosing", closing);   // read by the request exchange, which cannot see this class
+    }
 
 Q_SIGNALS:
     void titleChanged(const QString& title);
