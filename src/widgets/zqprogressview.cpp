@@ -179,7 +179,9 @@ void ZQProgressView::autoHideTick()
 
 void ZQProgressView::hide()
 {
-    if (m_bHiding || !isVisible())
+    // isHidden, not isVisible: a view covered by another screen is hidden
+    // with its overlays, which must still go when told to.
+    if (m_bHiding || isHidden())
         return;
     m_bHiding = true;
     m_timer.stop();

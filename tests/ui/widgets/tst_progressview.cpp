@@ -82,6 +82,8 @@ private Q_SLOTS:
     void textOnlyGoesByItself();
     void hideTellsDelegateAsTheFadeStarts();
     void hideForView();
+    void hidesWhileItsViewIsCovered_data();
+    void hidesWhileItsViewIsCovered();
     void fadesIn();
     void blocksTouches();
     void changesFromAnotherThread();
@@ -285,6 +287,34 @@ void TestProgressView::hideForView()
     QVERIFY(!nested->isHiding());
     QTRY_VERIFY(a.isNull() && b.isNull());
     QVERIFY(nested);
+}
+
+void TestProgressView::hidesWhileItsViewIsCovered_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::newRow("loading, hidden for its view") << 1;
+    QTest::newRow("note, hidden by its timer") << 0;
+}
+
+void TestProgressView::hidesWhileItsViewIsCovered()
+{
+    // A pushed or presented screen hides the view below it; an overlay that
+    // is told to go meanwhile must not come back with the view.
+    QFETCH(int, type);
+    QWidget* v = m_phone->view();
+    DismissDelegate d;
+    QPointer<ZQProgressView> p = ZQProgressView::showInView(v, u"网络连接中"_s, type, &d);
+    v->hide();
+    if (type == 1) {
+        ZQProgressView::hideForView(v);
+    } else {
+        p->autoHideTick();
+        p->autoHideTick();
+    }
+    QCOMPARE(d.dismissed.size(), 1);
+    QTRY_VERIFY(p.isNull());
+    v->show();
+    QVERIFY(v->findChildren<ZQProgressView*>().isEmpty());
 }
 
 void TestProgressView::fadesIn()
