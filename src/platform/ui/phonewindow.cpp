@@ -78,7 +78,6 @@ void PhoneWindow::setRootViewController(UIViewController* root)
 {
     if (root == m_root)
         return;
-    const bool covered = !m_presenter->presentedControllers().isEmpty();
     if (UIViewController* old = m_root) {
         old->beginAppearanceTransition(false, false);
         if (old->isViewLoaded())
@@ -95,8 +94,10 @@ void PhoneWindow::setRootViewController(UIViewController* root)
     v->setParent(m_rootHost);
     v->setGeometry(m_rootHost->rect());
     v->show();
-    if (covered)
-        return;   // appears when the modal screens go
+    // Loading the view may already have presented screens over it (the
+    // terms at a first launch): then it appears when they go.
+    if (!m_presenter->presentedControllers().isEmpty())
+        return;
     m_rootHost->show();
     root->beginAppearanceTransition(true, false);
     root->endAppearanceTransition();

@@ -39,6 +39,7 @@ private Q_SLOTS:
     void navigationBarBackOnPushHiddenForDrawer();
     void onlyTheHomeScreenLetsTheDrawerOpen();
     void shareIsTheLiveHomeScreen();
+    void termsPresentedAtLaunchCoverTheHome();
 
 private:
     void launch();
@@ -275,6 +276,29 @@ void TestHomeShell::shareIsTheLiveHomeScreen()
     QCOMPARE(HomeViewController::share(), m_app->homeViewController());
     m_app.reset();
     QVERIFY(!HomeViewController::share());
+}
+
+void TestHomeShell::termsPresentedAtLaunchCoverTheHome()
+{
+    // The terms come up modally, without animation, while the home view is
+    // first loaded, i.e. while the window takes its root.
+    QPointer<UIViewController> terms;
+    LaunchHooks::add(LaunchHooks::HomePoint::TermsOfUse, [&terms](HomeViewController& home) {
+        terms = new UIViewController;
+        home.presentViewController(new UINavigationController(terms), false);
+    });
+    launch();
+    HomeViewController* home = m_app->homeViewController();
+    QVERIFY(terms);
+    QVERIFY(!home->isOnScreen());
+    QVERIFY(!widget(QStringLiteral("payButton"))->isVisible());
+
+    // Accepting marks the next appearance and dismisses the terms.
+    home->setComeFromeProtocolView(true);
+    terms->dismissViewControllerAnimated(false);
+    QVERIFY(home->isOnScreen());
+    QVERIFY(widget(QStringLiteral("payButton"))->isVisible());
+    QVERIFY(!home->isComeFromeProtocolView());
 }
 
 QTEST_MAIN(TestHomeShell)
