@@ -9,6 +9,9 @@ QLabel* newLabelWithText(const QString& text, const QRect& frame, const std::opt
                          const std::optional<QColor>& textColor, QWidget* parent)
 {
     auto* label = new QLabel(parent);
+    // Labels show names and texts from the server and from other customers
+    // as they are, never as markup.
+    label->setTextFormat(Qt::PlainText);
     label->setGeometry(frame);
     label->setAutoFillBackground(false);
     label->setAttribute(Qt::WA_TranslucentBackground);

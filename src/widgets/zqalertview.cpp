@@ -65,6 +65,8 @@ void ZQAlertView::build(const QString& first, const QString& second, const QStri
 
     m_pTitleLabel = new QLabel(m_titleString.isEmpty() ? u"温馨提示"_s : m_titleString, this);
     m_pTitleLabel->setObjectName(u"alertTitle"_s);
+    // Titles and messages often come from the server: shown as text, never as markup.
+    m_pTitleLabel->setTextFormat(Qt::PlainText);
     m_pTitleLabel->setFont(UIFont::systemFontOfSize(16));
     m_pTitleLabel->setAlignment(Qt::AlignCenter);
     QPalette titlePalette = m_pTitleLabel->palette();
@@ -79,8 +81,10 @@ void ZQAlertView::build(const QString& first, const QString& second, const QStri
     m_pMessageArea->setAttribute(Qt::WA_TranslucentBackground);
     m_pMessageArea->viewport()->setAutoFillBackground(false);
     m_pMessageArea->setAutoFillBackground(false);
-    m_pMessageLabel = new QLabel(m_myMessage);
+    m_pMessageLabel = new QLabel;
     m_pMessageLabel->setObjectName(u"alertMessage"_s);
+    m_pMessageLabel->setTextFormat(Qt::PlainText);
+    m_pMessageLabel->setText(m_myMessage);
     m_pMessageLabel->setFont(UIFont::systemFontOfSize(17));
     m_pMessageLabel->setAlignment(Qt::AlignCenter);
     m_pMessageLabel->setWordWrap(true);

@@ -40,6 +40,8 @@ ZQProgressView::ZQProgressView(QWidget* parent)
     m_pBox->setObjectName(u"progressBox"_s);
     m_pSpinner->setObjectName(u"progressSpinner"_s);
     m_pContentLabel->setObjectName(u"progressText"_s);
+    // The box is measured for the literal text.
+    m_pContentLabel->setTextFormat(Qt::PlainText);
     m_pContentLabel->setFont(contentFont());
     m_pContentLabel->setAlignment(Qt::AlignCenter);
     QPalette pal = m_pContentLabel->palette();

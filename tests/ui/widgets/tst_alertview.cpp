@@ -35,6 +35,18 @@ public:
     void ZQAlertViewClickedButtonAtIndex(ZQAlertView*, int index) override { indices << index; }
 };
 
+// True when the label lays its text out as the characters they are, the
+// way a reference label set to plain text does.
+bool takenLiterally(const QLabel* label)
+{
+    QLabel plain;
+    plain.setTextFormat(Qt::PlainText);
+    plain.setFont(label->font());
+    plain.setWordWrap(label->wordWrap());
+    plain.setText(label->text());
+    return plain.sizeHint() == label->sizeHint();
+}
+
 } // namespace
 
 class TestAlertView : public QObject
@@ -46,6 +58,8 @@ private Q_SLOTS:
 
     void title_data();
     void title();
+    void serverTextIsShownAsItIs_data();
+    void serverTextIsShownAsItIs();
     void buttonPlacement_data();
     void buttonPlacement();
     void pressReportsIndex_data();
@@ -90,6 +104,28 @@ void TestAlertView::title()
     QVERIFY(label);
     QCOMPARE(label->text(), shown);
     QCOMPARE(alert->findChild<QLabel*>(u"alertMessage"_s)->text(), u"内容"_s);
+}
+
+void TestAlertView::serverTextIsShownAsItIs_data()
+{
+    // Titles and messages often come from the server (errMsg, notices).
+    QTest::addColumn<QString>("text");
+    QTest::newRow("tags") << u"<b>账户</b>已冻结"_s;
+    QTest::newRow("entity") << u"金额&lt;5元"_s;
+    QTest::newRow("line breaks") << u"<br><br><br>请重新登录"_s;
+}
+
+void TestAlertView::serverTextIsShownAsItIs()
+{
+    QFETCH(QString, text);
+    auto* alert = new ZQAlertView(u"确定"_s, QString(), text, text, nullptr);
+    alert->show();
+    const auto* title = alert->findChild<QLabel*>(u"alertTitle"_s);
+    const auto* message = alert->findChild<QLabel*>(u"alertMessage"_s);
+    QCOMPARE(title->text(), text);
+    QCOMPARE(message->text(), text);
+    QVERIFY(takenLiterally(title));
+    QVERIFY(takenLiterally(message));
 }
 
 void TestAlertView::buttonPlacement_data()

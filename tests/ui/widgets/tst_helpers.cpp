@@ -152,6 +152,17 @@ void TestHelpers::labelFactory()
     QVERIFY(styled->font() != defaultFont);
     QCOMPARE(styled->palette().color(QPalette::WindowText), QColor(195, 61, 36));
     QVERIFY(styled->text().isEmpty());
+
+    // Names typed by other customers (payees' account names) are shown as
+    // they are, never as markup.
+    const QString markup = u"<span style='font-size:1px'>李</span>张三&lt;"_s;
+    QLabel* named = newLabelWithText(markup, QRect(0, 0, 200, 20), big, std::nullopt, &parent);
+    QLabel reference;
+    reference.setTextFormat(Qt::PlainText);
+    reference.setFont(big);
+    reference.setText(markup);
+    QCOMPARE(named->text(), markup);
+    QCOMPARE(named->sizeHint(), reference.sizeHint());
 }
 
 void TestHelpers::buttonFactory()

@@ -61,6 +61,17 @@ QString textOfWidth(int width)
     return {};
 }
 
+// True when the label lays its text out as the characters they are, the
+// way a reference label set to plain text does.
+bool takenLiterally(const QLabel* label)
+{
+    QLabel plain;
+    plain.setTextFormat(Qt::PlainText);
+    plain.setFont(label->font());
+    plain.setText(label->text());
+    return plain.sizeHint() == label->sizeHint();
+}
+
 } // namespace
 
 class TestProgressView : public QObject
@@ -120,6 +131,9 @@ void TestProgressView::boxWidth_data()
     const QString longText = u"网络连接中，请稍候，正在为您处理"_s;
     const int w = measured(longText);
     QTest::newRow("long") << longText << 0 << w + 20 << (320 - (w + 20)) / 2;
+    const QString markup = u"<b>金额</b>&lt;5元，请重新输入付款金额"_s;
+    const int mw = measured(markup);
+    QTest::newRow("markup is text") << markup << 0 << mw + 20 << (320 - (mw + 20)) / 2;
 }
 
 void TestProgressView::boxWidth()
@@ -133,6 +147,8 @@ void TestProgressView::boxWidth()
     QCOMPARE(p->boxFrame().x(), x);
     QCOMPARE(p->boxFrame().height(), 45);
     QCOMPARE(p->findChild<QLabel*>(u"progressText"_s)->text(), text);
+    // The box is measured for the literal text, so that is what it shows.
+    QVERIFY(takenLiterally(p->findChild<QLabel*>(u"progressText"_s)));
 }
 
 void TestProgressView::boxTopDependsOnTheCarrier_data()
