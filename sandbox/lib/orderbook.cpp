@@ -68,10 +68,19 @@ QList<OrderRecord> OrderBook::forPayee(const QString& payeeDeviceId, qint64 sinc
     auto c = m_db.acquire();
     if (!c)
         return out;
-    SqlStatement q = c->prepare(ORDER_COLUMNS "WHERE payee_device_id = ?1 AND created_at >= ?2 ORDER BY created_at, id");
+    // One statement with the payers' names: a poll costs one read.
+    SqlStatement q = c->prepare(
+        "SELECT o.id, o.order_id, o.announcement_id, o.payer_customer_id, o.payer_session, o.payer_device_id, "
+        "o.from_account_no, o.payee_device_id, o.payee_bank_code, o.payee_bank_name, o.payee_account_no, "
+        "o.payee_account_name, o.amount_fen, o.state, o.withdraw_failures, o.created_at, o.updated_at, o.expires_at, "
+        "o.booked_at, o.note, c.name FROM orders o JOIN customers c ON c.id = o.payer_customer_id "
+        "WHERE o.payee_device_id = ?1 AND o.created_at >= ?2 ORDER BY o.created_at, o.id");
     q.bind(1, payeeDeviceId).bind(2, sinceMs);
-    while (q.next())
-        out.append(readOrder(q));
+    while (q.next()) {
+        OrderRecord o = readOrder(q);
+        o.payerName = q.text(20);
+        out.append(o);
+    }
     return out;
 }
 

@@ -28,6 +28,7 @@ struct OrderRecord
     qint64 expiresMs = 0;
     qint64 bookedMs = 0;
     QString note;
+    QString payerName;          // filled where the payer's name is asked for
 
     bool waiting() const { return state == Chosen || state == Accepted; }
     // The state as of now: a waiting order past its time is interrupted,

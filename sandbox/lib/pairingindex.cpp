@@ -2,38 +2,103 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace {
+// No latitude or longitude maps to this cell.
+constexpr quint64 kFree = 0x8000000080000000ull;
+constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 constexpr double kEarthRadius = 6371008.8;
 // Shortest length of one degree of latitude, so the cell span never falls
 // short of the distance.
 constexpr double kMetersPerDegreeMin = 110574.0;
 constexpr double kPi = 3.14159265358979323846;
-
-qint64 floorDiv(qint64 a, qint64 b)
-{
-    qint64 q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0)))
-        --q;
-    return q;
-}
 } // namespace
-
-std::size_t PairingIndex::KeyHash::operator()(const Key& k) const noexcept
-{
-    std::uint64_t h = std::uint64_t(std::uint32_t(k.latCell)) * 0x9E3779B97F4A7C15ull;
-    h ^= std::uint64_t(std::uint32_t(k.lonCell)) + 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2);
-    h ^= std::uint64_t(k.bucket) * 0x165667B19E3779F9ull + (h << 6) + (h >> 2);
-    return std::size_t(h ^ (h >> 31));
-}
 
 PairingIndex::PairingIndex(double distanceMeters, qint64 timeWindowMs)
     : m_distance(distanceMeters),
       m_windowMs(std::max<qint64>(timeWindowMs, 1)),
-      m_cellDeg(std::max(distanceMeters / kMetersPerDegreeMin, 1e-5))
+      m_cellDeg(std::max(2 * distanceMeters / kMetersPerDegreeMin, 1e-5))
 {
+    m_slots.resize(1024);
+    for (Slot& s : m_slots)
+        s.key = kFree;
+}
+
+std::size_t PairingIndex::home(CellKey k) const
+{
+    quint64 x = k + 0x9E3779B97F4A7C15ull;   // splitmix64
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return std::size_t(x ^ (x >> 31)) & (m_slots.size() - 1);
+}
+
+std::size_t PairingIndex::findSlot(CellKey k) const
+{
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = home(k);; i = (i + 1) & mask) {
+        if (m_slots[i].key == k)
+            return i;
+        if (m_slots[i].key == kFree)
+            return kNone;
+    }
+}
+
+void PairingIndex::grow()
+{
+    std::vector<Slot> old;
+    old.swap(m_slots);
+    m_slots.resize(old.size() * 2);
+    for (Slot& s : m_slots)
+        s.key = kFree;
+    const std::size_t mask = m_slots.size() - 1;
+    for (Slot& s : old) {
+        if (s.key == kFree)
+            continue;
+        std::size_t i = home(s.key);
+        while (m_slots[i].key != kFree)
+            i = (i + 1) & mask;
+        m_slots[i] = std::move(s);
+    }
+}
+
+PairingIndex::Slot& PairingIndex::slotFor(CellKey k)
+{
+    if (const std::size_t at = findSlot(k); at != kNone)
+        return m_slots[at];
+    if ((m_used + 1) * 2 > m_slots.size())
+        grow();
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t i = home(k);
+    while (m_slots[i].key != kFree)
+        i = (i + 1) & mask;
+    m_slots[i].key = k;
+    ++m_used;
+    return m_slots[i];
+}
+
+void PairingIndex::eraseSlot(std::size_t i)
+{
+    // Backward-shift deletion keeps every probe sequence unbroken.
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t j = i;
+    for (;;) {
+        j = (j + 1) & mask;
+        if (m_slots[j].key == kFree)
+            break;
+        const std::size_t k = home(m_slots[j].key);
+        const bool between = i <= j ? (i < k && k <= j) : (i < k || k <= j);
+        if (between)
+            continue;
+        m_slots[i] = std::move(m_slots[j]);
+        i = j;
+    }
+    m_slots[i].key = kFree;
+    m_slots[i].entries = std::vector<Entry>();
+    --m_used;
 }
 
 double PairingIndex::haversineMeters(double lat1, double lon1, double lat2, double lon2)
@@ -49,18 +114,22 @@ double PairingIndex::haversineMeters(double lat1, double lon1, double lat2, doub
 qint32 PairingIndex::latCell(double lat) const { return qint32(std::floor(lat / m_cellDeg)); }
 qint32 PairingIndex::lonCell(double lon) const { return qint32(std::floor(lon / m_cellDeg)); }
 
+PairingIndex::CellKey PairingIndex::key(qint32 la, qint32 lo)
+{
+    return (CellKey(quint32(la)) << 32) | CellKey(quint32(lo));
+}
+
+PairingIndex::CellKey PairingIndex::cellOf(double lat, double lon) const
+{
+    return key(latCell(lat), lonCell(lon));
+}
+
 void PairingIndex::insert(const Entry& e)
 {
-    const Key key{latCell(e.latitude), lonCell(e.longitude), floorDiv(e.timeMs, m_windowMs)};
+    const CellKey k = cellOf(e.latitude, e.longitude);
     std::unique_lock lock(m_mutex);
-    auto& cell = m_cells[key];
-    if (cell.empty()) {
-        Bucket& b = m_buckets[key.bucket];
-        b.keys.push_back(key);
-    }
-    cell.push_back(e);
-    Bucket& b = m_buckets[key.bucket];
-    b.maxExpiresMs = std::max(b.maxExpiresMs, e.expiresMs);
+    slotFor(k).entries.push_back(e);
+    m_expiries.push({e.expiresMs, k});
     ++m_size;
 }
 
@@ -75,44 +144,69 @@ std::vector<PairingIndex::Match> PairingIndex::query(double latitude, double lon
     const qint32 lat0 = latCell(latitude - dLat);
     const qint32 lat1 = latCell(latitude + dLat);
     // Longitude ranges, split where the circle crosses the antimeridian.
-    std::vector<std::pair<double, double>> lonRanges;
-    double lo = longitude - dLon;
-    double hi = longitude + dLon;
+    std::pair<double, double> lonRanges[3];
+    int ranges = 0;
+    const double lo = longitude - dLon;
+    const double hi = longitude + dLon;
     if (hi - lo >= 360.0) {
-        lonRanges.push_back({-180.0, 180.0});
+        lonRanges[ranges++] = {-180.0, 180.0};
     } else {
-        lonRanges.push_back({std::max(lo, -180.0), std::min(hi, 180.0)});
+        lonRanges[ranges++] = {std::max(lo, -180.0), std::min(hi, 180.0)};
         if (lo < -180.0)
-            lonRanges.push_back({lo + 360.0, 180.0});
+            lonRanges[ranges++] = {lo + 360.0, 180.0};
         if (hi > 180.0)
-            lonRanges.push_back({-180.0, hi - 360.0});
+            lonRanges[ranges++] = {-180.0, hi - 360.0};
     }
-    const qint64 b0 = floorDiv(timeMs - m_windowMs, m_windowMs);
-    const qint64 b1 = floorDiv(timeMs + m_windowMs, m_windowMs);
+    // A cheap box test spares most entries the great-circle distance.
+    const double boxLat = dLat * 1.01;
+    const double boxLon = dLon * 1.01;
 
     std::vector<Match> found;
     {
         std::shared_lock lock(m_mutex);
-        for (qint64 b = b0; b <= b1; ++b) {
-            for (qint32 la = lat0; la <= lat1; ++la) {
-                for (const auto& [rlo, rhi] : lonRanges) {
-                    const qint32 lon0 = lonCell(rlo);
-                    const qint32 lon1 = lonCell(rhi);
-                    for (qint32 lc = lon0; lc <= lon1; ++lc) {
-                        const auto it = m_cells.find(Key{la, lc, b});
-                        if (it == m_cells.end())
-                            continue;
-                        for (const Entry& e : it->second) {
-                            if (e.expiresMs <= nowMs || std::llabs(e.timeMs - timeMs) > m_windowMs)
-                                continue;
-                            const double d = haversineMeters(latitude, longitude, e.latitude, e.longitude);
-                            if (d <= m_distance)
-                                found.push_back({e, d});
-                        }
-                    }
+        // Gather the cells first and fetch their slots together; most are
+        // empty, and the rest need one more fetch for their entries.
+        CellKey keys[64];
+        std::size_t at[64];
+        std::vector<CellKey> many;
+        int n = 0;
+        for (qint32 la = lat0; la <= lat1; ++la)
+            for (int r = 0; r < ranges; ++r)
+                for (qint32 lc = lonCell(lonRanges[r].first), end = lonCell(lonRanges[r].second); lc <= end; ++lc) {
+                    if (n < 64)
+                        keys[n++] = key(la, lc);
+                    else
+                        many.push_back(key(la, lc));
                 }
-            }
+        for (int i = 0; i < n; ++i)
+            __builtin_prefetch(&m_slots[home(keys[i])]);
+        for (int i = 0; i < n; ++i) {
+            at[i] = findSlot(keys[i]);
+            if (at[i] != kNone && !m_slots[at[i]].entries.empty())
+                __builtin_prefetch(m_slots[at[i]].entries.data());
         }
+        auto scan = [&](const std::vector<Entry>& entries) {
+            for (const Entry& e : entries) {
+                if (e.expiresMs <= nowMs || std::llabs(e.timeMs - timeMs) > m_windowMs)
+                    continue;
+                if (std::abs(e.latitude - latitude) > boxLat)
+                    continue;
+                double dl = std::abs(e.longitude - longitude);
+                if (dl > 180.0)
+                    dl = 360.0 - dl;
+                if (dl > boxLon)
+                    continue;
+                const double d = haversineMeters(latitude, longitude, e.latitude, e.longitude);
+                if (d <= m_distance)
+                    found.push_back({e, d});
+            }
+        };
+        for (int i = 0; i < n; ++i)
+            if (at[i] != kNone)
+                scan(m_slots[at[i]].entries);
+        for (const CellKey k : many)
+            if (const std::size_t i = findSlot(k); i != kNone)
+                scan(m_slots[i].entries);
     }
     // Newest announcement per group wins; then nearest first.
     if (found.size() > 1) {
@@ -143,19 +237,22 @@ std::vector<PairingIndex::Match> PairingIndex::query(double latitude, double lon
 void PairingIndex::purgeExpired(qint64 nowMs)
 {
     std::unique_lock lock(m_mutex);
-    for (auto it = m_buckets.begin(); it != m_buckets.end();) {
-        if (it->second.maxExpiresMs > nowMs) {
-            ++it;
+    std::unordered_set<CellKey> touched;
+    while (!m_expiries.empty() && m_expiries.top().expiresMs <= nowMs) {
+        touched.insert(m_expiries.top().cell);
+        m_expiries.pop();
+    }
+    // Each touched cell is compacted once.
+    for (const CellKey k : touched) {
+        const std::size_t i = findSlot(k);
+        if (i == kNone)
             continue;
-        }
-        for (const Key& k : it->second.keys) {
-            const auto c = m_cells.find(k);
-            if (c != m_cells.end()) {
-                m_size -= c->second.size();
-                m_cells.erase(c);
-            }
-        }
-        it = m_buckets.erase(it);
+        auto& v = m_slots[i].entries;
+        const auto keep = std::remove_if(v.begin(), v.end(), [nowMs](const Entry& e) { return e.expiresMs <= nowMs; });
+        m_size -= std::size_t(v.end() - keep);
+        v.erase(keep, v.end());
+        if (v.empty())
+            eraseSlot(i);
     }
 }
 

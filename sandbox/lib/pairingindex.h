@@ -2,15 +2,16 @@
 
 #include <QtGlobal>
 #include <cstddef>
-#include <map>
+#include <queue>
 #include <shared_mutex>
-#include <unordered_map>
 #include <vector>
 
 // In-memory index of live payee announcements by place and time: a grid of
-// cells about the pairing distance wide, crossed with time buckets as long as
-// the pairing time window, so that a query touches only the few neighbouring
-// cells and buckets instead of every announcement. Safe for concurrent use.
+// cells twice the pairing distance wide, each holding its live announcements,
+// so that a query looks at the two to six cells around the payer instead of
+// every announcement; a heap in expiry order lets the purge drop what ran out
+// without a scan. The cells sit in one open-addressing table, so that a
+// query's few memory fetches can be issued together. Safe for concurrent use.
 class PairingIndex final
 {
 public:
@@ -35,7 +36,7 @@ public:
     // Live entries within the distance of the position whose time lies within
     // the window of timeMs; the newest per group, nearest first.
     std::vector<Match> query(double latitude, double longitude, qint64 timeMs, qint64 nowMs) const;
-    // Drops the time buckets whose entries have all expired.
+    // Drops the entries that have expired.
     void purgeExpired(qint64 nowMs);
     std::size_t size() const;
 
@@ -46,34 +47,36 @@ public:
     static double haversineMeters(double lat1, double lon1, double lat2, double lon2);
 
 private:
-    struct Key
-    {
-        qint32 latCell;
-        qint32 lonCell;
-        qint64 bucket;
-        bool operator==(const Key& o) const
-        {
-            return latCell == o.latCell && lonCell == o.lonCell && bucket == o.bucket;
-        }
-    };
-    struct KeyHash
-    {
-        std::size_t operator()(const Key& k) const noexcept;
-    };
-    struct Bucket
-    {
-        qint64 maxExpiresMs = 0;
-        std::vector<Key> keys;
-    };
-
+    using CellKey = quint64;   // latitude cell in the high half, longitude cell in the low half
+    CellKey cellOf(double lat, double lon) const;
     qint32 latCell(double lat) const;
     qint32 lonCell(double lon) const;
+    static CellKey key(qint32 latCell, qint32 lonCell);
+
+    struct Slot
+    {
+        CellKey key;
+        std::vector<Entry> entries;
+    };
+    struct Expiry
+    {
+        qint64 expiresMs;
+        CellKey cell;
+        bool operator>(const Expiry& o) const { return expiresMs > o.expiresMs; }
+    };
+
+    std::size_t home(CellKey k) const;
+    std::size_t findSlot(CellKey k) const;   // the slot holding k, or npos
+    Slot& slotFor(CellKey k);                 // holding k, made when absent
+    void eraseSlot(std::size_t i);
+    void grow();
 
     const double m_distance;
     const qint64 m_windowMs;
     const double m_cellDeg;
     mutable std::shared_mutex m_mutex;
-    std::unordered_map<Key, std::vector<Entry>, KeyHash> m_cells;
-    std::map<qint64, Bucket> m_buckets;
+    std::vector<Slot> m_slots;   // power-of-two size, linear probing
+    std::size_t m_used = 0;
+    std::priority_queue<Expiry, std::vector<Expiry>, std::greater<Expiry>> m_expiries;
     std::size_t m_size = 0;
 };

@@ -186,9 +186,8 @@ BankReply ReceiveDesk::qryReceiveStateResult(const BankCall& call)
     XmlWriter w = XmlWriter::envelope(kOk);
     w.begin(QStringLiteral("payeeStateList"));
     for (const OrderRecord& o : orders) {
-        const auto payer = m_ctx.customers.byId(o.payerCustomerId);
         w.begin(QStringLiteral("Element"));
-        w.text(QStringLiteral("payerName"), payer ? Masking::name(payer->name) : QString());
+        w.text(QStringLiteral("payerName"), Masking::name(o.payerName));
         w.text(QStringLiteral("orderId"), o.orderId);
         w.text(QStringLiteral("tranAmt"), MoneyText::format(o.amountFen));
         w.text(QStringLiteral("paymentState"), QString::number(o.effectiveState(now)));

@@ -36,20 +36,38 @@ std::optional<std::pair<qint64, qint64>> SignatureChecker::stampSpan(const QStri
     return std::nullopt;
 }
 
+std::optional<SignatureChecker::Stamp> SignatureChecker::stamp(const QString& text) const
+{
+    {
+        std::lock_guard lock(m_cacheMutex);
+        const auto it = m_cache.constFind(text);
+        if (it != m_cache.constEnd())
+            return it.value();
+    }
+    // Local-time conversion and the cipher cost microseconds; both are kept.
+    const auto span = stampSpan(text);
+    if (!span)
+        return std::nullopt;
+    Stamp s{span->first, span->second, SignEncrypt::stringBy3DesEncoding(QStringLiteral("8#") + text, m_key)};
+    std::lock_guard lock(m_cacheMutex);
+    if (m_cache.size() >= 4096)
+        m_cache.clear();
+    m_cache.insert(text, s);
+    return s;
+}
+
 SignatureChecker::Result SignatureChecker::check(const FormBody& form) const
 {
     if (form.value(QStringLiteral("channelType")) != QLatin1String("8"))
         return Result::BadChannel;
-    const QString stamp = form.value(QStringLiteral("timeStamp"));
     const QString sign = form.value(QStringLiteral("signData"));
-    const auto span = stampSpan(stamp);
-    if (!span || sign.isEmpty() || m_key.size() < 24)
+    if (sign.isEmpty() || m_key.size() < 24)
         return Result::Forged;
-    const QString expected = SignEncrypt::stringBy3DesEncoding(QStringLiteral("8#") + stamp, m_key);
-    if (expected.isEmpty() || expected.compare(sign, Qt::CaseInsensitive) != 0)
+    const auto s = stamp(form.value(QStringLiteral("timeStamp")));
+    if (!s || s->signature.isEmpty() || s->signature.compare(sign, Qt::CaseInsensitive) != 0)
         return Result::Forged;
     const qint64 now = m_clock.nowMs();
-    if (span->second <= now - m_maxAgeMs || span->first > now + m_maxSkewMs)
+    if (s->end <= now - m_maxAgeMs || s->start > now + m_maxSkewMs)
         return Result::Stale;
     return Result::Ok;
 }

@@ -3,7 +3,9 @@
 #include "sandbox/lib/formbody.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -26,7 +28,20 @@ public:
     static std::optional<std::pair<qint64, qint64>> stampSpan(const QString& stamp);
 
 private:
+    struct Stamp
+    {
+        qint64 start = 0;
+        qint64 end = 0;
+        QString signature;
+    };
+    // The span and cipher text of a well-formed stamp.
+    std::optional<Stamp> stamp(const QString& text) const;
+
     QByteArray m_key;
+    // Day stamps repeat all day and second stamps for a whole run: the
+    // cipher text of a stamp is kept rather than made anew for every poll.
+    mutable std::mutex m_cacheMutex;
+    mutable QHash<QString, Stamp> m_cache;
     const SandboxClock& m_clock;
     qint64 m_maxAgeMs;
     qint64 m_maxSkewMs;

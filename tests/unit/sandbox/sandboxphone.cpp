@@ -18,6 +18,7 @@ SandboxPhone::SandboxPhone(const QString& baseUrl, const QByteArray& signKey, co
       m_client(std::make_unique<httplib::Client>(baseUrl.toStdString()))
 {
     m_client->set_keep_alive(true);
+    m_client->set_tcp_nodelay(true);
     m_client->set_connection_timeout(10, 0);
     m_client->set_read_timeout(30, 0);
     if (!caPath.isEmpty()) {
