@@ -108,6 +108,15 @@ private Q_SLOTS:
         QCOMPARE(m.bankList().first().bankCode(), QStringLiteral("09"));
     }
 
+    void entriesThatAreNotMapsAreSkipped()
+    {
+        auto& m = PayeeDataManager::sharedPayeeDataManager();
+        m.parserPayeeAccountData(answer("<responseBody><accList><Element>text</Element>"
+                                        "<Element><accountNum>6222</accountNum></Element></accList></responseBody>"));
+        QCOMPARE(m.payeeList().size(), 1);
+        QCOMPARE(m.payeeList().first().accountNum(), QStringLiteral("6222"));
+    }
+
     void bankCode_data()
     {
         QTest::addColumn<QString>("name");
