@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -115,6 +117,22 @@ void Analytics::flush()
     }
     m_reply = manager()->post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
     connect(m_reply, &QNetworkReply::finished, this, &Analytics::onReplyFinished);
+}
+
+void Analytics::flushBeforeExit(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    // The run loop is ending: spin a local one so the batch can go out.
+    while ((m_reply || !m_queue.isEmpty()) && clock.elapsed() < ms) {
+        flush();
+        if (!m_reply)
+            return;   // nowhere to send it
+        QEventLoop loop;
+        QTimer::singleShot(int(qMax<qint64>(1, ms - clock.elapsed())), &loop, &QEventLoop::quit);
+        connect(this, &Analytics::batchFinished, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
 }
 
 void Analytics::onReplyFinished()

@@ -35,6 +35,8 @@ public:
     void track(const AnalyticsEvent& event);
     // Posts what is queued now (nothing while a batch is on its way).
     void flush();
+    // At termination: posts what is queued and waits for it, at most ms.
+    void flushBeforeExit(int ms);
     int pendingCount() const { return int(m_queue.size()); }
     bool isSending() const { return m_reply != nullptr; }
 

@@ -1,5 +1,7 @@
 #include "screens/shell/appdelegate.h"
 
+#include "core/tracking/analytics.h"
+#include "core/tracking/dctrack.h"
 #include "platform/ui/phonescreen.h"
 #include "platform/ui/phonewindow.h"
 #include "platform/ui/sidedrawercontroller.h"
@@ -51,6 +53,7 @@ bool AppDelegate::application(const QVariantMap& launchOptions)
     // Shake-to-undo does not exist on the desktop, so shakes already reach
     // the shake detection.
 
+    shakeDcTrack(QStringLiteral("加载应用"), {});
     LaunchHooks::run(LaunchHooks::Point::LaunchPageReport);
     return true;
 }
@@ -68,5 +71,8 @@ bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
 
 void AppDelegate::applicationWillTerminate()
 {
+    shakeDcTrack(QStringLiteral("应用退出"), {});
     LaunchHooks::run(LaunchHooks::Point::TerminationPageReport);
+    // The run loop ends after this: give the queued reports a moment to go.
+    Analytics::sharedTracker().flushBeforeExit(kTerminationFlushMs);
 }

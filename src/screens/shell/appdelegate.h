@@ -21,6 +21,9 @@ public:
     explicit AppDelegate(QObject* parent = nullptr);
     ~AppDelegate() override;
 
+    // How long termination waits for the last usage reports to go out.
+    static constexpr int kTerminationFlushMs = 1500;
+
     // Did finish launching; always true.
     bool application(const QVariantMap& launchOptions = {});
     void applicationWillTerminate();

@@ -3,6 +3,8 @@
 
 #include "core/common/notificationcenter.h"
 #include "core/common/profile.h"
+#include "core/tracking/analytics.h"
+#include "core/tracking/dcencode.h"
 #include "platform/automation/automationwidgets.h"
 #include "platform/resources/resources.h"
 #include "platform/ui/phonescreen.h"
@@ -61,6 +63,8 @@ void TestHomeShell::init()
     m_profile = std::make_unique<QTemporaryDir>();
     QVERIFY(m_profile->isValid());
     Profile::setCurrentDirectory(m_profile->path());
+    Analytics::setRecording(true);
+    Analytics::clearRecorded();
 }
 
 void TestHomeShell::cleanup()
@@ -131,6 +135,11 @@ void TestHomeShell::launchRunsItsStepsInOrder()
 
     QVERIFY(app->application());
     QCOMPARE(steps, expected);
+    // The page report itself is the launch's last word to the tracker.
+    const QList<AnalyticsEvent> events = Analytics::recorded();
+    QVERIFY(!events.isEmpty());
+    QCOMPARE(events.last().path(), dcEncode_UTF8(QStringLiteral("加载应用")));
+    QCOMPARE(events.last().parameters().size(), 1);   // only the application tag
 }
 
 void TestHomeShell::terminationReportsThePage()
@@ -141,6 +150,7 @@ void TestHomeShell::terminationReportsThePage()
     QCOMPARE(reports, 0);
     m_app->applicationWillTerminate();
     QCOMPARE(reports, 1);
+    QCOMPARE(Analytics::recorded().last().path(), dcEncode_UTF8(QStringLiteral("应用退出")));
 }
 
 void TestHomeShell::homeViewFrames_data()
