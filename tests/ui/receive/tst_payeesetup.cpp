@@ -6,6 +6,7 @@
 
 #include "core/common/localization.h"
 #include "platform/automation/automationwidgets.h"
+#include "platform/ui/modalpresenter.h"
 #include "platform/ui/uibutton.h"
 #include "screens/receive/manage/accountmanagerview.h"
 #include "screens/receive/manage/accountmanagerviewcontroller.h"
@@ -117,6 +118,7 @@ private Q_SLOTS:
     void ownAccountList();
     void typedNumberRegistersTheOwnBank_data();
     void typedNumberRegistersTheOwnBank();
+    void typedNumberOnTheReceivePathEndsOnTheShakeScreen();
     void deleteAsksFirst_data();
     void deleteAsksFirst();
 
@@ -554,6 +556,39 @@ void TestPayeeSetup::typedNumberRegistersTheOwnBank()
     QCOMPARE(posted, 1);
     if (type != 1)
         QVERIFY(QTest::qWaitFor([this] { return !m_fx.root()->presentedViewController(); }, 3000));
+}
+
+void TestPayeeSetup::typedNumberOnTheReceivePathEndsOnTheShakeScreen()
+{
+    cacheLists(false);
+    login("李四");
+    m_fx.reply(u"addOrModifyOrDeleteReceiveAccount"_s, "<accountSeqID>RA9</accountSeqID>");
+    auto* empty = new PayeeSettingViewController;
+    m_fx.nav()->pushViewController(empty, false);
+    empty->payeeSettingView()->addButton()->click();
+    auto* form = qobject_cast<PayeeSettingDetailViewController*>(m_fx.nav()->topViewController());
+    QVERIFY(form);
+    // No own account: the list offers only the typed number.
+    form->detailView()->tableView()->selectRowAtIndexPath({0, PayeeSettingDetailView::AccountRow});
+    auto* select = qobject_cast<PayeeSettingSelectAccountViewController*>(m_fx.nav()->topViewController());
+    QVERIFY(select);
+    select->selectAccountView()->tableView()->selectRowAtIndexPath({0, 0});
+    auto* input = qobject_cast<PayeeSettingInputAccountViewController*>(
+        qobject_cast<UINavigationController*>(select->presentedViewController())->topViewController());
+    QVERIFY(input);
+    AutomationWidgets::typeInto(input->inputAccountView()->accountField(), u"62220099"_s);
+    input->inputAccountView()->sureButton()->click();
+    QVERIFY(QTest::qWaitFor([this] { return !m_fx.alerts().isEmpty(); }, 5000));
+    m_fx.alerts().first()->button(0)->click();
+    QVERIFY(QTest::qWaitFor(
+        [this] {
+            return m_fx.nav()->viewControllers().size() == 2 && !m_fx.nav()->isAnimating()
+                   && !m_fx.window()->modalPresenter()->isAnimating();
+        },
+        3000));
+    QVERIFY(qobject_cast<PayeeShakeViewController*>(m_fx.nav()->topViewController()));
+    QVERIFY(m_fx.window()->modalPresenter()->presentedControllers().isEmpty());
+    QCOMPARE(PayeeDataManager::sharedPayeeDataManager().curPayeeAccountData()->accountSeqID(), u"RA9"_s);
 }
 
 void TestPayeeSetup::deleteAsksFirst_data()
