@@ -290,6 +290,8 @@ void TestPayeeSearch::waitingRowShowsButtonsUntilTapped()
     QCOMPARE(cell->tag(), 256);
     QCOMPARE(cell->curStatus(), int(PayeeTableViewCell::WithButtons));
     QCOMPARE(cell->payeeLabel()->text(), u"*三请求向您付款12.50元"_s);
+    // Names come from the server and are never read as markup.
+    QCOMPARE(cell->payeeLabel()->textFormat(), Qt::PlainText);
     QVERIFY(cell->sureButton()->isVisible() && cell->refuseButton()->isVisible());
     // "拒绝" ends 5 left of the middle, "接受" starts 5 right of it.
     QCOMPARE(cell->refuseButton()->geometry().right() + 1, cell->width() / 2 - 5);

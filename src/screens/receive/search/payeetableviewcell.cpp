@@ -39,6 +39,8 @@ PayeeTableViewCell::PayeeTableViewCell(PayeeTableViewCellDelegate* delegate, QWi
     m_pPayeeLabel->setObjectName(u"payeeLabel"_s);
     m_pPayeeLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_pPayeeLabel->setFont(UIFont::systemFontOfSize(kFontSize));
+    // The payer's name comes from the server: shown as text, never as markup.
+    m_pPayeeLabel->setTextFormat(Qt::PlainText);
 
     const UIImage picture = UIImage::imageNamed(u"receipt_btn_request.png"_s);
     const QFont buttonFont = UIFont::systemFontOfSize(16);

@@ -21,6 +21,7 @@ PayeeSettingSelectAccountTableViewCell::PayeeSettingSelectAccountTableViewCell(Q
                        static_cast<QWidget*>(m_pSelectImageView)})
         w->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_pAccountLabel->setFont(UIFont::systemFontOfSize(15));
+    m_pAccountLabel->setTextFormat(Qt::PlainText);
     QPalette pal = m_pAccountLabel->palette();
     pal.setColor(QPalette::WindowText, ReceiveCommon::darkGrey());
     m_pAccountLabel->setPalette(pal);
