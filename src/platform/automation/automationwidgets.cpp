@@ -7,9 +7,11 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QStyle>
 #include <QWidget>
 #include <QWindow>
 #include <functional>
@@ -89,6 +91,13 @@ QList<QWidget*> visibleWidgets(QWidget* screen)
 
 QString textOf(const QWidget* widget)
 {
+    // A secret field gives what the screen shows, never what was typed.
+    if (const auto* field = qobject_cast<const QLineEdit*>(widget); field && field->echoMode() != QLineEdit::Normal) {
+        if (field->echoMode() == QLineEdit::NoEcho)
+            return {};
+        const QChar mask(field->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, field));
+        return QString(field->text().size(), mask);
+    }
     // Labels, buttons and one-line fields have "text"; text areas "plainText";
     // choosers "currentText".
     for (const char* property : {"text", "plainText", "currentText"}) {

@@ -23,7 +23,8 @@ void setPhoneScreen(QWidget* screen);
 
 // Every visible widget below screen, parents before children, in paint order.
 QList<QWidget*> visibleWidgets(QWidget* screen);
-// A label's, button's or field's text; "" for any other widget.
+// A label's, button's or field's text (a secret field's mask only); "" for
+// any other widget.
 QString textOf(const QWidget* widget);
 // {"class","name","text","x","y","w","h","enabled"} (and "image" for
 // picture views).

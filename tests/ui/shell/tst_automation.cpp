@@ -48,6 +48,8 @@ private Q_SLOTS:
     void tapOutsideTheDesktopWindowIsRefused();
     void typeRunsTheFieldsValidator_data();
     void typeRunsTheFieldsValidator();
+    void secretFieldsShowOnlyTheirMask_data();
+    void secretFieldsShowOnlyTheirMask();
     void waitForAWidgetThatAppearsLater();
     void waitForAWidgetToGo();
     void waitTimesOut();
@@ -246,6 +248,44 @@ void TestAutomation::typeRunsTheFieldsValidator()
     const QJsonObject answer = send(request);
     QVERIFY2(answer.value(QStringLiteral("ok")).toBool(), QJsonDocument(answer).toJson().constData());
     QCOMPARE(m_amount->text(), expected);
+}
+
+void TestAutomation::secretFieldsShowOnlyTheirMask_data()
+{
+    QTest::addColumn<int>("echoMode");
+    QTest::addColumn<int>("shownLength");
+    QTest::newRow("password") << int(QLineEdit::Password) << 6;
+    QTest::newRow("password shown while editing") << int(QLineEdit::PasswordEchoOnEdit) << 6;
+    QTest::newRow("no echo") << int(QLineEdit::NoEcho) << 0;
+}
+
+void TestAutomation::secretFieldsShowOnlyTheirMask()
+{
+    QFETCH(int, echoMode);
+    QFETCH(int, shownLength);
+    auto* secret = new QLineEdit(m_amount->parentWidget());
+    secret->setObjectName(QStringLiteral("passwordField"));
+    secret->setEchoMode(QLineEdit::EchoMode(echoMode));
+    secret->setGeometry(10, 150, 200, 30);
+    secret->show();
+    const QString typed = QStringLiteral("pw1234");
+    QVERIFY(send({{QStringLiteral("cmd"), QStringLiteral("type")},
+                  {QStringLiteral("name"), QStringLiteral("passwordField")},
+                  {QStringLiteral("text"), typed}})
+                .value(QStringLiteral("ok"))
+                .toBool());
+    QCOMPARE(secret->text(), typed);
+
+    const QJsonArray widgets = send({{QStringLiteral("cmd"), QStringLiteral("tree")}}).value(QStringLiteral("widgets")).toArray();
+    const QString shown = findIn(widgets, QStringLiteral("passwordField")).value(QStringLiteral("text")).toString();
+    QCOMPARE(shown.size(), shownLength);
+    for (const QChar c : typed)
+        QVERIFY2(!shown.contains(c), qPrintable(shown));
+    // Nor can one probe for the secret by waiting for it.
+    const QJsonObject wait = send({{QStringLiteral("cmd"), QStringLiteral("wait")},
+                                   {QStringLiteral("text"), typed},
+                                   {QStringLiteral("ms"), 0}});
+    QVERIFY(!wait.value(QStringLiteral("ok")).toBool());
 }
 
 void TestAutomation::waitForAWidgetThatAppearsLater()
