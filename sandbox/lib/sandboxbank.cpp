@@ -148,8 +148,7 @@ bool SandboxBank::start(QString* error)
         m_ctx.pairing->insert({a.id, a.account.id, a.latitude, a.longitude, a.createdMs, a.expiresMs});
 
     m_server = std::make_unique<SandboxServer>(m_ctx);
-    // The address is known once bound; the handlers read it only after.
-    if (!m_server->start(s.listenHost, s.listenPort, cert, key, error)) {
+    if (!m_server->bind(s.listenHost, s.listenPort, cert, key, error)) {
         m_server.reset();
         return false;
     }
@@ -159,6 +158,8 @@ bool SandboxBank::start(QString* error)
     const QString shownHost = host.contains(u':') ? u'[' + host + u']' : host;
     m_ctx.baseUrl = QStringLiteral("%1://%2:%3").arg(s.tls ? QStringLiteral("https") : QStringLiteral("http"), shownHost).arg(m_server->port());
 
+    // The address is known once bound, and fixed before the first request.
+    m_server->serve();
     const QJsonObject client =
         ClientDeployment::build(m_ctx.baseUrl, QString::fromLatin1(m_signKey), m_ctx.pin.modulusHex(), m_caPath);
     if (!ClientDeployment::write(clientConfigPath(), client, error)) {

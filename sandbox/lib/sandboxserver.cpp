@@ -246,8 +246,8 @@ void SandboxServer::routes()
     }));
 }
 
-bool SandboxServer::start(const QString& host, int port, const QString& certPath, const QString& keyPath,
-                          QString* error)
+bool SandboxServer::bind(const QString& host, int port, const QString& certPath, const QString& keyPath,
+                         QString* error)
 {
     stop();
     m_tls = !certPath.isEmpty();
@@ -285,9 +285,15 @@ bool SandboxServer::start(const QString& host, int port, const QString& certPath
         m_port = 0;
         return false;
     }
+    return true;
+}
+
+void SandboxServer::serve()
+{
+    if (!m_server || m_thread.joinable())
+        return;
     httplib::Server* srv = m_server.get();
     m_thread = std::thread([srv] { srv->listen_after_bind(); });
-    return true;
 }
 
 void SandboxServer::stop()

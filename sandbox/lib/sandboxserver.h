@@ -31,9 +31,11 @@ public:
     SandboxServer(const SandboxServer&) = delete;
     SandboxServer& operator=(const SandboxServer&) = delete;
 
-    // Binds host:port (port 0 picks one) and serves on a thread of its own.
-    // With certificate and key paths it speaks HTTPS.
-    bool start(const QString& host, int port, const QString& certPath, const QString& keyPath, QString* error);
+    // Binds host:port (port 0 picks one); with certificate and key paths it
+    // will speak HTTPS. Nothing is answered before serve().
+    bool bind(const QString& host, int port, const QString& certPath, const QString& keyPath, QString* error);
+    // Serves on a thread of its own.
+    void serve();
     void stop();
     int port() const { return m_port; }
 

@@ -952,7 +952,7 @@ void TestSandboxProtocol::clientConfigurationDescribesThisServer()
         QVERIFY2(phone->lastStatus() == 200, qPrintable(name));
     }
     const QJsonObject custom = urls.value(QStringLiteral("customInterface")).toObject();
-    for (const QString name : {QStringLiteral("app_config"), QStringLiteral("TumoFaq"), QStringLiteral("contactUs")}) {
+    for (const QString& name : {QStringLiteral("app_config"), QStringLiteral("TumoFaq"), QStringLiteral("contactUs")}) {
         const QString address = custom.value(name).toObject().value(env).toString();
         QVERIFY2(address.startsWith(f.bank().baseUrl()), qPrintable(name));
         phone->post(address.mid(f.bank().baseUrl().size()), "channelType=8");
