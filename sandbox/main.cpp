@@ -156,6 +156,10 @@ int main(int argc, char** argv)
 
     const QStringList args = p.positionalArguments();
     if (!args.isEmpty()) {
+        if (!settings.sandboxMode) {
+            complain(QStringLiteral("the administration commands need sandbox mode (sandboxMode in the settings)"));
+            return 2;
+        }
         SandboxAdmin admin(settings);
         QStringList out;
         bool ok = false;

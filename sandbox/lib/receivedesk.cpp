@@ -28,6 +28,15 @@ std::optional<double> coordinate(const QString& text, double limit)
     return v;
 }
 
+// The payee has no login: the log names his device.
+BankReply byDevice(BankReply r, const BankCall& call)
+{
+    const QString device = call.form.value(QStringLiteral("deviceID"));
+    if (r.customer.isEmpty() && !device.isEmpty())
+        r.customer = QStringLiteral("device:") + (device.size() > 20 ? device.left(20) + QStringLiteral("…") : device);
+    return r;
+}
+
 } // namespace
 
 std::optional<BankReply> ReceiveDesk::checkSigned(const BankCall& call) const
@@ -50,6 +59,11 @@ std::optional<BankReply> ReceiveDesk::checkSigned(const BankCall& call) const
 
 BankReply ReceiveDesk::qryReceiveAccount(const BankCall& call)
 {
+    return byDevice(answerQryReceiveAccount(call), call);
+}
+
+BankReply ReceiveDesk::answerQryReceiveAccount(const BankCall& call)
+{
     if (auto refused = checkSigned(call))
         return *refused;
     const QString device = call.form.value(QStringLiteral("deviceID"));
@@ -66,6 +80,11 @@ BankReply ReceiveDesk::qryReceiveAccount(const BankCall& call)
 
 BankReply ReceiveDesk::qryBankList(const BankCall& call)
 {
+    return byDevice(answerQryBankList(call), call);
+}
+
+BankReply ReceiveDesk::answerQryBankList(const BankCall& call)
+{
     if (auto refused = checkSigned(call))
         return *refused;
     XmlWriter w = XmlWriter::envelope(kOk);
@@ -81,6 +100,11 @@ BankReply ReceiveDesk::qryBankList(const BankCall& call)
 }
 
 BankReply ReceiveDesk::addOrModifyOrDeleteReceiveAccount(const BankCall& call)
+{
+    return byDevice(answerAddOrModifyOrDeleteReceiveAccount(call), call);
+}
+
+BankReply ReceiveDesk::answerAddOrModifyOrDeleteReceiveAccount(const BankCall& call)
 {
     if (auto refused = checkSigned(call))
         return *refused;
@@ -153,6 +177,11 @@ BankReply ReceiveDesk::addOrModifyOrDeleteReceiveAccount(const BankCall& call)
 
 BankReply ReceiveDesk::sendReceiveRequest(const BankCall& call)
 {
+    return byDevice(answerSendReceiveRequest(call), call);
+}
+
+BankReply ReceiveDesk::answerSendReceiveRequest(const BankCall& call)
+{
     if (auto refused = checkSigned(call))
         return *refused;
     const FormBody& f = call.form;
@@ -178,6 +207,11 @@ BankReply ReceiveDesk::sendReceiveRequest(const BankCall& call)
 
 BankReply ReceiveDesk::qryReceiveStateResult(const BankCall& call)
 {
+    return byDevice(answerQryReceiveStateResult(call), call);
+}
+
+BankReply ReceiveDesk::answerQryReceiveStateResult(const BankCall& call)
+{
     if (auto refused = checkSigned(call))
         return *refused;
     const QString device = call.form.value(QStringLiteral("deviceID"));
@@ -198,6 +232,11 @@ BankReply ReceiveDesk::qryReceiveStateResult(const BankCall& call)
 }
 
 BankReply ReceiveDesk::enterReceiveStateResult(const BankCall& call)
+{
+    return byDevice(answerEnterReceiveStateResult(call), call);
+}
+
+BankReply ReceiveDesk::answerEnterReceiveStateResult(const BankCall& call)
 {
     if (auto refused = checkSigned(call))
         return *refused;

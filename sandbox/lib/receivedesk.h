@@ -23,6 +23,12 @@ public:
     BankReply enterReceiveStateResult(const BankCall& call);
 
 private:
+    BankReply answerQryReceiveAccount(const BankCall& call);
+    BankReply answerQryBankList(const BankCall& call);
+    BankReply answerAddOrModifyOrDeleteReceiveAccount(const BankCall& call);
+    BankReply answerSendReceiveRequest(const BankCall& call);
+    BankReply answerQryReceiveStateResult(const BankCall& call);
+    BankReply answerEnterReceiveStateResult(const BankCall& call);
     // A refusal when the signature or the device identifier does not hold.
     std::optional<BankReply> checkSigned(const BankCall& call) const;
 

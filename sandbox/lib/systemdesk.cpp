@@ -9,6 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QXmlStreamReader>
 
 using namespace BankCodes;
@@ -203,7 +206,8 @@ BankReply SystemDesk::analytics(const BankCall& call, const QString& path)
     BankReply r;
     r.body = QByteArrayLiteral("{\"status\":\"ok\"}");
     r.contentType = QByteArrayLiteral("application/json");
-    r.outcome = QStringLiteral("stored");
+    const QJsonArray events = QJsonDocument::fromJson(call.rawBody).object().value(QStringLiteral("events")).toArray();
+    r.outcome = QStringLiteral("stored events=%1").arg(events.size());
     return r;
 }
 
