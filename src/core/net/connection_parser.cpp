@@ -143,6 +143,14 @@ void Connection_Parser::startConnect()
         return;
     }
 
+    if (m_filePath.isEmpty() && !NetworkAccess::isReachable()) {
+        // The phone is offline: the transport fails without trying.
+        m_isExit = true;
+        log(QStringLiteral("接口%1请求网络出现问题\n").arg(m_urlType));
+        finishWith(Node(), TransportFailure);
+        return;
+    }
+
     m_receiveBuffer.clear();
     if (!m_filePath.isEmpty()) {
         m_isExit = true;   // no transport to cancel

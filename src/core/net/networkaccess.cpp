@@ -47,3 +47,22 @@ QNetworkRequest NetworkAccess::request(const QUrl& url)
     r.setSslConfiguration(TrustStore::sslConfiguration());
     return r;
 }
+
+namespace {
+NetworkAccess::ReachabilityCheck& reachabilityCheck()
+{
+    static NetworkAccess::ReachabilityCheck check;
+    return check;
+}
+} // namespace
+
+void NetworkAccess::setReachabilityCheck(ReachabilityCheck check)
+{
+    reachabilityCheck() = std::move(check);
+}
+
+bool NetworkAccess::isReachable()
+{
+    const ReachabilityCheck& check = reachabilityCheck();
+    return !check || check();
+}

@@ -5,6 +5,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QUrl>
+#include <functional>
 
 // The one HTTP client of the process and its cookie jar, owned by the
 // application object. Requests made through request() carry the trust
@@ -15,4 +16,10 @@ public:
     static QNetworkAccessManager& manager();
     static CookieJar& cookieJar();
     static QNetworkRequest request(const QUrl& url);
+
+    // Whether requests may go out at all; the platform's simulated "offline"
+    // switch plugs in here. Without a check, always.
+    using ReachabilityCheck = std::function<bool()>;
+    static void setReachabilityCheck(ReachabilityCheck check);
+    static bool isReachable();
 };

@@ -1,5 +1,7 @@
 #include "networkstatusprobe.h"
 
+#include "core/net/networkaccess.h"
+
 #include <QNetworkInformation>
 
 using namespace Qt::StringLiterals;
@@ -19,6 +21,9 @@ NetworkStatusProbe::NetworkStatusProbe()
         connect(info, &QNetworkInformation::transportMediumChanged, this, &NetworkStatusProbe::reportIfChanged);
     }
     m_reported = networkType();
+    // Only the simulator's explicit "offline" holds requests back: a desktop
+    // without internet still reaches a bank on this machine.
+    NetworkAccess::setReachabilityCheck([this] { return m_simulated != NoNetwork; });
 }
 
 NetworkStatusProbe::Type NetworkStatusProbe::platformType() const

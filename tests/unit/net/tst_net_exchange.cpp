@@ -41,6 +41,7 @@ private Q_SLOTS:
     void caching_data();
     void caching();
     void missingKeySendsNothing();
+    void offlineSendsNothing();
     void largeAnswer();
     void tls_data();
     void tls();
@@ -336,6 +337,24 @@ void TestNetExchange::missingKeySendsNothing()
     QTest::qWait(100);
     QCOMPARE(m_server->requestCount("/signed"), 0);
     QVERIFY(net().connectionArray().isEmpty());
+}
+
+void TestNetExchange::offlineSendsNothing()
+{
+    m_server->route("/plain", Reply::xml(kEnvelope));
+    TestDeployment(m_server->baseUrl()).serverInterface(u"plain"_s).apply();
+    bool online = false;
+    NetworkAccess::setReachabilityCheck([&online] { return online; });
+    CallbackRecorder rec;
+    net().sendRequestWithID(1, u"plain"_s, u"&channelType=8"_s, &rec, false);
+    QCOMPARE(rec.states(), QList<int>{1});
+    QTest::qWait(100);
+    QCOMPARE(m_server->requestCount("/plain"), 0);
+    // Back online, the next request goes out as usual.
+    online = true;
+    net().sendRequestWithID(2, u"plain"_s, u"&channelType=8"_s, &rec, false);
+    QTRY_COMPARE(rec.states(), (QList<int>{1, 0}));
+    NetworkAccess::setReachabilityCheck({});
 }
 
 void TestNetExchange::largeAnswer()
