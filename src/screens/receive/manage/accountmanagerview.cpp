@@ -30,6 +30,7 @@ AccountManagerView::AccountManagerView(const QRect& frame, AccountManagerViewDel
     m_pTableView->setDelegate(this);
 
     auto* footer = new QWidget;
+    footer->setObjectName(u"footerView"_s);
     footer->resize(PhoneScreen::kWidth, 80);
     const UIImage picture = imageScaleNamed(u"common_btn_bigWhiteRoundedRect.png"_s, QMarginsF(40, 20, 40, 20));
     const int buttonHeight = picture.isNull() ? 45 : picture.size().height();
@@ -85,12 +86,14 @@ UITableViewCell* AccountManagerView::cellForRowAtIndexPath(UITableView*, const I
         value = row == 0 ? current->accountName() : row == 1 ? current->accountOpenBankName() : current->accountNo();
 
     auto* cell = new UITableViewCell;
+    cell->setObjectName(u"accountCell_%1"_s.arg(row));
     cell->setSelectionEnabled(false);
     cell->setBackgroundImage(imageScaleNamed(pictures[row], QMarginsF(15, 22, 15, 22)));
     const int height = heightForRowAtIndexPath(nullptr, path);
     const QFont font = UIFont::systemFontOfSize(14);
-    newLabelWithText(titles[row], QRect(10, 0, 75, height), font, ReceiveCommon::darkGrey(), cell)
-        ->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QLabel* title = newLabelWithText(titles[row], QRect(10, 0, 75, height), font, ReceiveCommon::darkGrey(), cell);
+    title->setObjectName(u"titleLabel_%1"_s.arg(row));
+    title->setAttribute(Qt::WA_TransparentForMouseEvents);
     QLabel* label = newLabelWithText(value, QRect(88, 0, 210, height), font, ReceiveCommon::darkGrey(), cell);
     label->setObjectName(names[row]);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -53,6 +53,7 @@ PayeeSettingDetailView::PayeeSettingDetailView(const QRect& frame, bool isLogin,
     m_pNameTextField->setInputMethodHints(Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
     m_pNameTextField->setDelegate(this);
     auto* nameToolbar = new ZQToolbar(this);
+    nameToolbar->setObjectName(u"nameToolbar"_s);
     nameToolbar->setTag(NameToolbar);
     m_pNameTextField->setInputAccessoryView(nameToolbar);
     m_pNameTextField->hide();
@@ -80,6 +81,7 @@ PayeeSettingDetailView::PayeeSettingDetailView(const QRect& frame, bool isLogin,
     m_pTableView->setDelegate(this);
 
     auto* footer = new QWidget;
+    footer->setObjectName(u"footerView"_s);
     footer->resize(PhoneScreen::kWidth, 80);
     const UIImage buttonImage = UIImage::imageNamed(u"common_btn_bigRoundedRect.png"_s);
     const QSize size = buttonImage.isNull() ? QSize(310, 45) : buttonImage.size();
@@ -292,6 +294,7 @@ UITableViewCell* PayeeSettingDetailView::cellForRowAtIndexPath(UITableView*, con
                 m_pAccountField->setClearButtonEnabled(true);
                 m_pAccountField->setDelegate(this);
                 auto* toolbar = new ZQToolbar(this);
+                toolbar->setObjectName(u"accountToolbar"_s);
                 toolbar->setTag(AccountToolbar);
                 m_pAccountField->setInputAccessoryView(toolbar);
                 // The clear button empties the text in code; the digits follow.

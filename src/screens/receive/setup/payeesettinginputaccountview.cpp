@@ -39,7 +39,9 @@ PayeeSettingInputAccountView::PayeeSettingInputAccountView(const QRect& frame, c
     m_pAccountField->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
     m_pAccountField->setClearButtonEnabled(true);
     m_pAccountField->setDelegate(this);
-    m_pAccountField->setInputAccessoryView(new ZQToolbar(this));
+    auto* toolbar = new ZQToolbar(this);
+    toolbar->setObjectName(u"accountToolbar"_s);
+    m_pAccountField->setInputAccessoryView(toolbar);
     connect(m_pAccountField, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (text.isEmpty() && !m_pAccountField->txString().isEmpty())
             m_pAccountField->clearTextFieldValue();
@@ -56,6 +58,7 @@ PayeeSettingInputAccountView::PayeeSettingInputAccountView(const QRect& frame, c
     m_pTableView->setDelegate(this);
 
     auto* footer = new QWidget;
+    footer->setObjectName(u"footerView"_s);
     footer->resize(PhoneScreen::kWidth, 80);
     const UIImage buttonImage = UIImage::imageNamed(u"common_btn_bigRoundedRect.png"_s);
     const QSize size = buttonImage.isNull() ? QSize(310, 45) : buttonImage.size();
@@ -94,6 +97,7 @@ UITableViewCell* PayeeSettingInputAccountView::cellForRowAtIndexPath(UITableView
     QLabel* title = newLabelWithText(titles[row], QRect(kLabelX, 0, kLabelWidth, height),
                                      UIFont::systemFontOfSize(15), ReceiveCommon::darkGrey(), cell);
     title->setAttribute(Qt::WA_TransparentForMouseEvents);
+    title->setObjectName(u"titleLabel_%1"_s.arg(row));
     if (row == 2) {
         cell->setObjectName(u"accountCell"_s);
         m_pAccountField->setParent(cell);
