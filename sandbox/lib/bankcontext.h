@@ -14,6 +14,7 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 
 // Everything the interface handlers share: settings and clock, the database
 // with its stores, sessions, the SMS outbox, the keys and the pairing index.
@@ -33,4 +34,22 @@ struct BankContext
     QString baseUrl;      // scheme, host and port this server answers on
     QString stateDir;
     QString ownBankCode;
+
+    // A session whose login passed the credentials, with its customer.
+    struct Holder
+    {
+        Session session;
+        CustomerRecord customer;
+    };
+    // The holder of a session; nothing once it has expired or never logged in.
+    std::optional<Holder> holderOf(const QString& sessionId) const
+    {
+        const auto s = sessions->get(sessionId);
+        if (!s || !s->hasCredentials())
+            return std::nullopt;
+        const auto c = customers.byId(s->customerId);
+        if (!c)
+            return std::nullopt;
+        return Holder{*s, *c};
+    }
 };

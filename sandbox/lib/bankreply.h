@@ -32,4 +32,11 @@ struct BankReply
     {
         return envelope(XmlWriter::envelope(code, message), code);
     }
+    // The reply, logged as concerning this customer and order.
+    static BankReply tagged(BankReply r, const QString& customer, const QString& order = QString())
+    {
+        r.customer = customer;
+        r.order = order;
+        return r;
+    }
 };

@@ -46,32 +46,53 @@ AccountRecord readAccount(const SqlStatement& q)
     return a;
 }
 
+// The first row a one-key query finds, read by read.
+template <typename Row, typename Key>
+std::optional<Row> firstRow(SandboxDatabase& db, const char* sql, const Key& key, Row (*read)(const SqlStatement&))
+{
+    auto c = db.acquire();
+    if (!c)
+        return std::nullopt;
+    SqlStatement q = c->prepare(sql);
+    q.bind(1, key);
+    if (q.next())
+        return read(q);
+    return std::nullopt;
+}
+
+void report(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+
+// Runs a prepared INSERT in its transaction; the new row's id once committed.
+std::optional<qint64> insertRow(SqlConnection& c, SqlTransaction& tx, SqlStatement& q, QString* error)
+{
+    if (!tx.begun() || !q.exec()) {
+        report(error, tx.begun() ? q.error() : tx.error());
+        return std::nullopt;
+    }
+    const qint64 id = c.lastInsertId();
+    if (!tx.commit()) {
+        report(error, tx.error());
+        return std::nullopt;
+    }
+    return id;
+}
+
 } // namespace
 
 std::optional<CustomerRecord> CustomerStore::byUserId(const QString& userId) const
 {
-    auto c = m_db.acquire();
-    if (!c)
-        return std::nullopt;
     static const std::string sql = std::string(kCustomerColumns) + "WHERE user_id = ?1";
-    SqlStatement q = c->prepare(sql.c_str());
-    q.bind(1, userId);
-    if (q.next())
-        return readCustomer(q);
-    return std::nullopt;
+    return firstRow(m_db, sql.c_str(), userId, readCustomer);
 }
 
 std::optional<CustomerRecord> CustomerStore::byId(qint64 id) const
 {
-    auto c = m_db.acquire();
-    if (!c)
-        return std::nullopt;
     static const std::string sql = std::string(kCustomerColumns) + "WHERE id = ?1";
-    SqlStatement q = c->prepare(sql.c_str());
-    q.bind(1, id);
-    if (q.next())
-        return readCustomer(q);
-    return std::nullopt;
+    return firstRow(m_db, sql.c_str(), id, readCustomer);
 }
 
 QList<CustomerRecord> CustomerStore::all() const
@@ -104,16 +125,10 @@ QList<AccountRecord> CustomerStore::accountsOf(qint64 customerId) const
 
 std::optional<AccountRecord> CustomerStore::account(const QString& accountNo) const
 {
-    auto c = m_db.acquire();
-    if (!c)
-        return std::nullopt;
-    SqlStatement q = c->prepare(
-        "SELECT id, account_no, customer_id, holder_name, alias, open_bank, currency, balance_fen, "
-        "wd_salt, wd_hash, wd_iter FROM accounts WHERE account_no = ?1");
-    q.bind(1, accountNo);
-    if (q.next())
-        return readAccount(q);
-    return std::nullopt;
+    return firstRow(m_db,
+                    "SELECT id, account_no, customer_id, holder_name, alias, open_bank, currency, balance_fen, "
+                    "wd_salt, wd_hash, wd_iter FROM accounts WHERE account_no = ?1",
+                    accountNo, readAccount);
 }
 
 bool CustomerStore::isBound(qint64 customerId, const QString& deviceId) const
@@ -179,8 +194,7 @@ std::optional<qint64> CustomerStore::addCustomer(const CustomerRecord& r, const 
 {
     auto c = m_db.acquire();
     if (!c) {
-        if (error)
-            *error = QStringLiteral("database unavailable");
+        report(error, QStringLiteral("database unavailable"));
         return std::nullopt;
     }
     const PasswordHasher::Hash h = PasswordHasher::make(password, iterations);
@@ -191,18 +205,7 @@ std::optional<qint64> CustomerStore::addCustomer(const CustomerRecord& r, const 
     q.bind(1, r.userId).bind(2, r.name).bind(3, r.mobile).bind(4, r.partyNo).bind(5, r.isBank);
     q.bind(6, r.isTolmar).bind(7, r.userType).bind(8, r.isSetTool).bindBlob(9, h.salt).bindBlob(10, h.digest);
     q.bind(11, h.iterations).bind(12, nowMs);
-    if (!tx.begun() || !q.exec()) {
-        if (error)
-            *error = tx.begun() ? q.error() : tx.error();
-        return std::nullopt;
-    }
-    const qint64 id = c->lastInsertId();
-    if (!tx.commit()) {
-        if (error)
-            *error = tx.error();
-        return std::nullopt;
-    }
-    return id;
+    return insertRow(*c, tx, q, error);
 }
 
 std::optional<qint64> CustomerStore::addAccount(const AccountRecord& a, const QByteArray& withdrawPassword,
@@ -210,8 +213,7 @@ std::optional<qint64> CustomerStore::addAccount(const AccountRecord& a, const QB
 {
     auto c = m_db.acquire();
     if (!c) {
-        if (error)
-            *error = QStringLiteral("database unavailable");
+        report(error, QStringLiteral("database unavailable"));
         return std::nullopt;
     }
     const PasswordHasher::Hash h = PasswordHasher::make(withdrawPassword, iterations);
@@ -222,16 +224,5 @@ std::optional<qint64> CustomerStore::addAccount(const AccountRecord& a, const QB
         "(SELECT COUNT(*) FROM accounts WHERE customer_id = ?2))");
     q.bind(1, a.accountNo).bind(2, a.customerId).bind(3, a.holderName).bind(4, a.alias).bind(5, a.openBank);
     q.bind(6, a.currency).bind(7, a.balanceFen).bindBlob(8, h.salt).bindBlob(9, h.digest).bind(10, h.iterations);
-    if (!tx.begun() || !q.exec()) {
-        if (error)
-            *error = tx.begun() ? q.error() : tx.error();
-        return std::nullopt;
-    }
-    const qint64 id = c->lastInsertId();
-    if (!tx.commit()) {
-        if (error)
-            *error = tx.error();
-        return std::nullopt;
-    }
-    return id;
+    return insertRow(*c, tx, q, error);
 }

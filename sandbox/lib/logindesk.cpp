@@ -49,11 +49,8 @@ QString LoginDesk::peekVcode(const QString& sessionId)
 
 QString LoginDesk::mobileOfSession(const QString& sessionId)
 {
-    const auto s = m_ctx.sessions->get(sessionId);
-    if (!s || !s->hasCredentials())
-        return QString();
-    const auto c = m_ctx.customers.byId(s->customerId);
-    return c ? c->mobile : QString();
+    const auto h = m_ctx.holderOf(sessionId);
+    return h ? h->customer.mobile : QString();
 }
 
 BankReply LoginDesk::newLogin2(const BankCall& call)
@@ -73,25 +70,16 @@ BankReply LoginDesk::newLogin2(const BankCall& call)
     });
     BankReply r;
     r.customer = userId;
-    if (!hasSession || expected.isEmpty() || expected.compare(typedCode, Qt::CaseInsensitive) != 0) {
-        r = BankReply::error(kVcodeWrong, QStringLiteral("验证码错误，请重新输入"));
-        r.customer = userId;
-        return r;
-    }
-    if (userId.isEmpty() || deviceId.isEmpty()) {
-        r = BankReply::error(kBadRequest, QStringLiteral("请输入用户名和密码"));
-        r.customer = userId;
-        return r;
-    }
+    if (!hasSession || expected.isEmpty() || expected.compare(typedCode, Qt::CaseInsensitive) != 0)
+        return BankReply::tagged(BankReply::error(kVcodeWrong, QStringLiteral("验证码错误，请重新输入")), userId);
+    if (userId.isEmpty() || deviceId.isEmpty())
+        return BankReply::tagged(BankReply::error(kBadRequest, QStringLiteral("请输入用户名和密码")), userId);
 
     const qint64 now = m_ctx.clock.nowMs();
     const auto customer = m_ctx.customers.byUserId(userId);
     const auto password = m_ctx.pin.decryptPin(f.value(QStringLiteral("rsaPin")));
-    if (customer && customer->lockedUntilMs > now) {
-        r = BankReply::error(kLocked, QStringLiteral("密码错误次数过多，账户已锁定，请稍后再试"));
-        r.customer = userId;
-        return r;
-    }
+    if (customer && customer->lockedUntilMs > now)
+        return BankReply::tagged(BankReply::error(kLocked, QStringLiteral("密码错误次数过多，账户已锁定，请稍后再试")), userId);
     bool passwordOk = false;
     if (customer && password) {
         passwordOk = PasswordHasher::verify(*password, customer->password);
@@ -135,53 +123,43 @@ BankReply LoginDesk::newLogin2(const BankCall& call)
 
 BankReply LoginDesk::queryUserInfo(const BankCall& call)
 {
-    const auto s = m_ctx.sessions->get(call.sessionId);
-    if (!s || !s->hasCredentials())
+    const auto h = m_ctx.holderOf(call.sessionId);
+    if (!h)
         return sessionExpired();
-    const auto c = m_ctx.customers.byId(s->customerId);
-    if (!c)
-        return sessionExpired();
+    const CustomerRecord& c = h->customer;
     XmlWriter w = XmlWriter::envelope(kOk);
-    w.text(QStringLiteral("username"), c->name);
-    w.text(QStringLiteral("userType"), c->userType);
-    w.text(QStringLiteral("isSetTool"), c->isSetTool);
-    w.text(QStringLiteral("partyNo"), c->partyNo);
+    w.text(QStringLiteral("username"), c.name);
+    w.text(QStringLiteral("userType"), c.userType);
+    w.text(QStringLiteral("isSetTool"), c.isSetTool);
+    w.text(QStringLiteral("partyNo"), c.partyNo);
     BankReply r = BankReply::envelope(std::move(w));
-    r.customer = c->userId;
+    r.customer = c.userId;
     return r;
 }
 
 BankReply LoginDesk::qryOtpMobile(const BankCall& call)
 {
-    const auto s = m_ctx.sessions->get(call.sessionId);
-    if (!s || !s->hasCredentials())
+    const auto h = m_ctx.holderOf(call.sessionId);
+    if (!h)
         return sessionExpired();
-    const auto c = m_ctx.customers.byId(s->customerId);
-    if (!c)
-        return sessionExpired();
-    if (c->mobile.isEmpty())
+    const CustomerRecord& c = h->customer;
+    if (c.mobile.isEmpty())
         return BankReply::error(kBadRequest, QStringLiteral("未登记手机号码，请到柜台办理"));
     XmlWriter w = XmlWriter::envelope(kOk);
-    w.text(QStringLiteral("mobileNo"), Masking::mobile(c->mobile));
+    w.text(QStringLiteral("mobileNo"), Masking::mobile(c.mobile));
     BankReply r = BankReply::envelope(std::move(w));
-    r.customer = c->userId;
+    r.customer = c.userId;
     return r;
 }
 
 BankReply LoginDesk::sendSmsOTP(const BankCall& call)
 {
-    const auto s = m_ctx.sessions->get(call.sessionId);
-    if (!s || !s->hasCredentials())
+    const auto h = m_ctx.holderOf(call.sessionId);
+    if (!h)
         return sessionExpired();
-    const auto c = m_ctx.customers.byId(s->customerId);
-    if (!c)
-        return sessionExpired();
-    BankReply r;
-    if (!c->eligible()) {
-        r = BankReply::error(kIneligible, QStringLiteral("该客户暂不能使用本服务"));
-        r.customer = c->userId;
-        return r;
-    }
+    const CustomerRecord& c = h->customer;
+    if (!c.eligible())
+        return BankReply::tagged(BankReply::error(kIneligible, QStringLiteral("该客户暂不能使用本服务")), c.userId);
     const qint64 now = m_ctx.clock.nowMs();
     const QString code = SecureRandom::digits(6);
     const QByteArray salt = SecureRandom::bytes(16);
@@ -197,36 +175,27 @@ BankReply LoginDesk::sendSmsOTP(const BankCall& call)
         live.otpExpiresMs = now + qint64(m_ctx.settings.otpValiditySeconds) * 1000;
         live.otpAttempts = 0;
     });
-    if (tooSoon) {
-        r = BankReply::error(kOtpTooSoon, QStringLiteral("动态密码发送过于频繁，请稍后再试"));
-        r.customer = c->userId;
-        return r;
-    }
-    m_ctx.outbox.send(c->mobile,
+    if (tooSoon)
+        return BankReply::tagged(BankReply::error(kOtpTooSoon, QStringLiteral("动态密码发送过于频繁，请稍后再试")), c.userId);
+    m_ctx.outbox.send(c.mobile,
                       QStringLiteral("【Norvane银行】您正在绑定设备，手机动态密码为%1，%2秒内有效，请勿向任何人泄露。")
                           .arg(code)
                           .arg(m_ctx.settings.otpValiditySeconds),
                       now);
-    r = BankReply::ok();
-    r.customer = c->userId;
-    return r;
+    return BankReply::tagged(BankReply::ok(), c.userId);
 }
 
 BankReply LoginDesk::verifyOTP(const BankCall& call)
 {
-    const auto s = m_ctx.sessions->get(call.sessionId);
-    if (!s || !s->hasCredentials())
+    const auto h = m_ctx.holderOf(call.sessionId);
+    if (!h)
         return sessionExpired();
-    const auto c = m_ctx.customers.byId(s->customerId);
-    if (!c)
-        return sessionExpired();
-    BankReply r;
+    const Session& s = h->session;
+    const CustomerRecord& c = h->customer;
     auto fail = [&](const QString& code, const QString& message) {
-        r = BankReply::error(code, message);
-        r.customer = c->userId;
-        return r;
+        return BankReply::tagged(BankReply::error(code, message), c.userId);
     };
-    if (call.form.value(QStringLiteral("deviceID")) != s->deviceId)
+    if (call.form.value(QStringLiteral("deviceID")) != s.deviceId)
         return fail(kDeviceMismatch, QStringLiteral("设备信息与登录时不符，请重新登录"));
     const QString typed = call.form.value(QStringLiteral("password")).trimmed();
     const qint64 now = m_ctx.clock.nowMs();
@@ -249,14 +218,12 @@ BankReply LoginDesk::verifyOTP(const BankCall& call)
         return fail(kOtpInvalid, QStringLiteral("手机动态密码已失效，请重新获取"));
     if (verdict == Wrong)
         return fail(kOtpWrong, QStringLiteral("手机动态密码错误，请重新输入"));
-    if (!c->eligible())
+    if (!c.eligible())
         return fail(kIneligible, QStringLiteral("该客户暂不能使用本服务"));
-    if (!m_ctx.customers.bind(c->id, s->deviceId, now))
+    if (!m_ctx.customers.bind(c.id, s.deviceId, now))
         return fail(kSystemBusy, QStringLiteral("系统繁忙，请稍后再试"));
     m_ctx.sessions->update(call.sessionId, [](Session& live) { live.loggedIn = true; });
-    r = BankReply::ok();
-    r.customer = c->userId;
-    return r;
+    return BankReply::tagged(BankReply::ok(), c.userId);
 }
 
 BankReply LoginDesk::logout(const BankCall& call)

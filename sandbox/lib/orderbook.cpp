@@ -52,6 +52,22 @@ bool setState(SqlConnection& c, qint64 id, int state, qint64 nowMs, const QStrin
     return u.exec();
 }
 
+// Runs change on one order inside a write transaction; change commits.
+template <typename Change>
+OrderBook::Outcome changeOrder(SandboxDatabase& db, const QString& orderId, Change change)
+{
+    auto c = db.acquire();
+    if (!c)
+        return OrderBook::Outcome::Failed;
+    SqlTransaction tx(db, *c);
+    if (!tx.begun())
+        return OrderBook::Outcome::Failed;
+    const auto o = readByOrderId(*c, orderId);
+    if (!o)
+        return OrderBook::Outcome::Unknown;
+    return change(*c, tx, *o);
+}
+
 } // namespace
 
 std::optional<OrderRecord> OrderBook::byOrderId(const QString& orderId) const
@@ -121,43 +137,31 @@ std::optional<OrderRecord> OrderBook::create(const OrderRecord& o, const QString
 OrderBook::Outcome OrderBook::answer(const QString& orderId, const QString& payeeDeviceId, bool accept,
                                      qint64 nowMs, qint64 confirmTimeoutMs)
 {
-    auto c = m_db.acquire();
-    if (!c)
-        return Outcome::Failed;
-    SqlTransaction tx(m_db, *c);
-    if (!tx.begun())
-        return Outcome::Failed;
-    const auto o = readByOrderId(*c, orderId);
-    if (!o || o->payeeDeviceId != payeeDeviceId)
-        return Outcome::Unknown;
-    if (o->state == OrderRecord::Chosen && o->expiresMs <= nowMs)
-        return Outcome::Expired;
-    if (o->state != OrderRecord::Chosen)
-        return Outcome::WrongState;
-    SqlStatement u = c->prepare("UPDATE orders SET state = ?2, updated_at = ?3, expires_at = ?4 WHERE id = ?1");
-    u.bind(1, o->id).bind(2, accept ? int(OrderRecord::Accepted) : int(OrderRecord::Refused)).bind(3, nowMs);
-    u.bind(4, accept ? nowMs + confirmTimeoutMs : o->expiresMs);
-    if (!u.exec() || !tx.commit())
-        return Outcome::Failed;
-    return Outcome::Done;
+    return changeOrder(m_db, orderId, [&](SqlConnection& c, SqlTransaction& tx, const OrderRecord& o) {
+        if (o.payeeDeviceId != payeeDeviceId)
+            return Outcome::Unknown;
+        if (o.state == OrderRecord::Chosen && o.expiresMs <= nowMs)
+            return Outcome::Expired;
+        if (o.state != OrderRecord::Chosen)
+            return Outcome::WrongState;
+        SqlStatement u = c.prepare("UPDATE orders SET state = ?2, updated_at = ?3, expires_at = ?4 WHERE id = ?1");
+        u.bind(1, o.id).bind(2, accept ? int(OrderRecord::Accepted) : int(OrderRecord::Refused)).bind(3, nowMs);
+        u.bind(4, accept ? nowMs + confirmTimeoutMs : o.expiresMs);
+        if (!u.exec() || !tx.commit())
+            return Outcome::Failed;
+        return Outcome::Done;
+    });
 }
 
 OrderBook::Outcome OrderBook::interrupt(const QString& orderId, const QString& note, qint64 nowMs)
 {
-    auto c = m_db.acquire();
-    if (!c)
-        return Outcome::Failed;
-    SqlTransaction tx(m_db, *c);
-    if (!tx.begun())
-        return Outcome::Failed;
-    const auto o = readByOrderId(*c, orderId);
-    if (!o)
-        return Outcome::Unknown;
-    if (!o->waiting())
-        return Outcome::WrongState;
-    if (!setState(*c, o->id, OrderRecord::Interrupted, nowMs, note) || !tx.commit())
-        return Outcome::Failed;
-    return Outcome::Done;
+    return changeOrder(m_db, orderId, [&](SqlConnection& c, SqlTransaction& tx, const OrderRecord& o) {
+        if (!o.waiting())
+            return Outcome::WrongState;
+        if (!setState(c, o.id, OrderRecord::Interrupted, nowMs, note) || !tx.commit())
+            return Outcome::Failed;
+        return Outcome::Done;
+    });
 }
 
 bool OrderBook::recordWithdrawFailure(const QString& orderId, int maxFailures, qint64 nowMs)
@@ -184,60 +188,53 @@ bool OrderBook::recordWithdrawFailure(const QString& orderId, int maxFailures, q
 
 OrderBook::Outcome OrderBook::book(const QString& orderId, const QString& ownBankCode, qint64 nowMs)
 {
-    auto c = m_db.acquire();
-    if (!c)
-        return Outcome::Failed;
-    SqlTransaction tx(m_db, *c);
-    if (!tx.begun())
-        return Outcome::Failed;
-    const auto o = readByOrderId(*c, orderId);
-    if (!o)
-        return Outcome::Unknown;
-    if (o->state == OrderRecord::Accepted && o->expiresMs <= nowMs)
-        return Outcome::Expired;
-    if (o->state != OrderRecord::Accepted)
-        return Outcome::WrongState;
+    return changeOrder(m_db, orderId, [&](SqlConnection& c, SqlTransaction& tx, const OrderRecord& o) {
+        if (o.state == OrderRecord::Accepted && o.expiresMs <= nowMs)
+            return Outcome::Expired;
+        if (o.state != OrderRecord::Accepted)
+            return Outcome::WrongState;
 
-    {
-        SqlStatement debit = c->prepare(
-            "UPDATE accounts SET balance_fen = balance_fen - ?2 WHERE account_no = ?1 AND balance_fen >= ?2");
-        debit.bind(1, o->fromAccountNo).bind(2, o->amountFen);
-        if (!debit.exec())
+        {
+            SqlStatement debit = c.prepare(
+                "UPDATE accounts SET balance_fen = balance_fen - ?2 WHERE account_no = ?1 AND balance_fen >= ?2");
+            debit.bind(1, o.fromAccountNo).bind(2, o.amountFen);
+            if (!debit.exec())
+                return Outcome::Failed;
+        }
+        if (c.changes() != 1) {
+            // Nothing was debited; the order fails for good.
+            if (!setState(c, o.id, OrderRecord::Failed, nowMs, QStringLiteral("insufficient funds")) || !tx.commit())
+                return Outcome::Failed;
+            return Outcome::Insufficient;
+        }
+        bool internal = false;
+        if (o.payeeBankCode == ownBankCode) {
+            SqlStatement credit = c.prepare("UPDATE accounts SET balance_fen = balance_fen + ?2 WHERE account_no = ?1");
+            credit.bind(1, o.payeeAccountNo).bind(2, o.amountFen);
+            if (!credit.exec())
+                return Outcome::Failed;
+            internal = c.changes() == 1;
+            if (!internal)
+                return Outcome::Failed;   // the payee account vanished: roll everything back
+        }
+        {
+            SqlStatement ledger = c.prepare(
+                "INSERT INTO ledger(order_id, debit_account_no, credit_account_no, credit_internal, amount_fen, "
+                "booked_at) VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
+            ledger.bind(1, o.orderId).bind(2, o.fromAccountNo).bind(3, o.payeeAccountNo).bind(4, internal ? 1 : 0);
+            ledger.bind(5, o.amountFen).bind(6, nowMs);
+            if (!ledger.exec())
+                return Outcome::Failed;
+        }
+        SqlStatement done = c.prepare(
+            "UPDATE orders SET state = 5, booked_at = ?2, updated_at = ?2 WHERE id = ?1 AND state = 2");
+        done.bind(1, o.id).bind(2, nowMs);
+        if (!done.exec() || c.changes() != 1)
             return Outcome::Failed;
-    }
-    if (c->changes() != 1) {
-        // Nothing was debited; the order fails for good.
-        if (!setState(*c, o->id, OrderRecord::Failed, nowMs, QStringLiteral("insufficient funds")) || !tx.commit())
+        if (!tx.commit())
             return Outcome::Failed;
-        return Outcome::Insufficient;
-    }
-    bool internal = false;
-    if (o->payeeBankCode == ownBankCode) {
-        SqlStatement credit = c->prepare("UPDATE accounts SET balance_fen = balance_fen + ?2 WHERE account_no = ?1");
-        credit.bind(1, o->payeeAccountNo).bind(2, o->amountFen);
-        if (!credit.exec())
-            return Outcome::Failed;
-        internal = c->changes() == 1;
-        if (!internal)
-            return Outcome::Failed;   // the payee account vanished: roll everything back
-    }
-    {
-        SqlStatement ledger = c->prepare(
-            "INSERT INTO ledger(order_id, debit_account_no, credit_account_no, credit_internal, amount_fen, "
-            "booked_at) VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
-        ledger.bind(1, o->orderId).bind(2, o->fromAccountNo).bind(3, o->payeeAccountNo).bind(4, internal ? 1 : 0);
-        ledger.bind(5, o->amountFen).bind(6, nowMs);
-        if (!ledger.exec())
-            return Outcome::Failed;
-    }
-    SqlStatement done = c->prepare(
-        "UPDATE orders SET state = 5, booked_at = ?2, updated_at = ?2 WHERE id = ?1 AND state = 2");
-    done.bind(1, o->id).bind(2, nowMs);
-    if (!done.exec() || c->changes() != 1)
-        return Outcome::Failed;
-    if (!tx.commit())
-        return Outcome::Failed;
-    return Outcome::Done;
+        return Outcome::Done;
+    });
 }
 
 int OrderBook::expireDue(qint64 nowMs)

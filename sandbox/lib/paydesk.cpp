@@ -47,34 +47,26 @@ BankReply busy()
     return BankReply::error(kSystemBusy, QStringLiteral("系统繁忙，请稍后再试"));
 }
 
-BankReply tagged(BankReply r, const QString& customer, const QString& order = QString())
-{
-    r.customer = customer;
-    r.order = order;
-    return r;
-}
-
 } // namespace
 
 std::variant<PayDesk::Payer, BankReply> PayDesk::payer(const BankCall& call, bool checkDevice) const
 {
-    const auto s = m_ctx.sessions->get(call.sessionId);
-    if (!s || !s->hasCredentials())
+    const auto h = m_ctx.holderOf(call.sessionId);
+    if (!h)
         return BankReply::error(kSessionExpired, QStringLiteral("登录已超时，请重新登录"));
-    const auto c = m_ctx.customers.byId(s->customerId);
-    if (!c)
-        return BankReply::error(kSessionExpired, QStringLiteral("登录已超时，请重新登录"));
-    if (!c->eligible())
-        return tagged(BankReply::error(kIneligible, QStringLiteral("该客户暂不能使用本服务")), c->userId);
+    const Session& s = h->session;
+    const CustomerRecord& c = h->customer;
+    if (!c.eligible())
+        return BankReply::tagged(BankReply::error(kIneligible, QStringLiteral("该客户暂不能使用本服务")), c.userId);
     // Credentials alone do not log in on an unbound device.
-    if (!s->loggedIn)
-        return tagged(BankReply::error(kSessionExpired, QStringLiteral("请先完成设备绑定并重新登录")), c->userId);
+    if (!s.loggedIn)
+        return BankReply::tagged(BankReply::error(kSessionExpired, QStringLiteral("请先完成设备绑定并重新登录")), c.userId);
     if (call.form.value(QStringLiteral("channelType")) != QLatin1String("8"))
-        return tagged(BankReply::error(kBadChannel, QStringLiteral("渠道类型错误")), c->userId);
+        return BankReply::tagged(BankReply::error(kBadChannel, QStringLiteral("渠道类型错误")), c.userId);
     // The login holds for the device it was made on.
-    if (checkDevice && call.form.value(QStringLiteral("deviceID")) != s->deviceId)
-        return tagged(BankReply::error(kDeviceMismatch, QStringLiteral("设备信息与登录时不符，请重新登录")), c->userId);
-    return Payer{*s, *c};
+    if (checkDevice && call.form.value(QStringLiteral("deviceID")) != s.deviceId)
+        return BankReply::tagged(BankReply::error(kDeviceMismatch, QStringLiteral("设备信息与登录时不符，请重新登录")), c.userId);
+    return *h;
 }
 
 BankReply PayDesk::qryPayerAccountList(const BankCall& call)
@@ -94,7 +86,7 @@ BankReply PayDesk::qryPayerAccountList(const BankCall& call)
         w.end();
     }
     w.end();
-    return tagged(BankReply::envelope(std::move(w)), who.customer.userId);
+    return BankReply::tagged(BankReply::envelope(std::move(w)), who.customer.userId);
 }
 
 BankReply PayDesk::qryAccBalance(const BankCall& call)
@@ -105,13 +97,13 @@ BankReply PayDesk::qryAccBalance(const BankCall& call)
     const Payer& who = std::get<Payer>(p);
     const auto a = m_ctx.customers.account(call.form.value(QStringLiteral("accNum")));
     if (!a || a->customerId != who.customer.id)
-        return tagged(BankReply::error(kAccountUnknown, QStringLiteral("账户不存在")), who.customer.userId);
+        return BankReply::tagged(BankReply::error(kAccountUnknown, QStringLiteral("账户不存在")), who.customer.userId);
     const QString currency = call.form.value(QStringLiteral("currType"));
     if (!currency.isEmpty() && currency != a->currency)
-        return tagged(BankReply::error(kBadRequest, QStringLiteral("币种无效")), who.customer.userId);
+        return BankReply::tagged(BankReply::error(kBadRequest, QStringLiteral("币种无效")), who.customer.userId);
     XmlWriter w = XmlWriter::envelope(kOk);
     w.text(QStringLiteral("balance"), MoneyText::format(a->balanceFen));
-    return tagged(BankReply::envelope(std::move(w)), who.customer.userId);
+    return BankReply::tagged(BankReply::envelope(std::move(w)), who.customer.userId);
 }
 
 BankReply PayDesk::qryRcvAccountListForPayment(const BankCall& call)
@@ -124,11 +116,11 @@ BankReply PayDesk::qryRcvAccountListForPayment(const BankCall& call)
     const auto lon = coordinate(f.value(QStringLiteral("longitude")), 180.0);
     const auto lat = coordinate(f.value(QStringLiteral("latitude")), 90.0);
     if (!lon || !lat || (!m_ctx.settings.acceptZeroPosition && *lon == 0.0 && *lat == 0.0))
-        return tagged(BankReply::error(kBadPosition, QStringLiteral("未能获取您的位置，请开启定位服务后重试")),
+        return BankReply::tagged(BankReply::error(kBadPosition, QStringLiteral("未能获取您的位置，请开启定位服务后重试")),
                       who.customer.userId);
     const auto amount = MoneyText::parseFen(f.value(QStringLiteral("tranAmt")));
     if (!amount || *amount <= 0)
-        return tagged(BankReply::error(kBadRequest, QStringLiteral("付款金额无效")), who.customer.userId);
+        return BankReply::tagged(BankReply::error(kBadRequest, QStringLiteral("付款金额无效")), who.customer.userId);
 
     const qint64 now = m_ctx.clock.nowMs();
     const auto matches = m_ctx.pairing->query(*lat, *lon, now, now);
@@ -155,7 +147,7 @@ BankReply PayDesk::qryRcvAccountListForPayment(const BankCall& call)
     });
     BankReply r = BankReply::envelope(std::move(w));
     r.outcome += QStringLiteral(" found=%1").arg(offered.size());
-    return tagged(r, who.customer.userId);
+    return BankReply::tagged(r, who.customer.userId);
 }
 
 BankReply PayDesk::getDuplicatedOrderAjax(const BankCall& call)
@@ -168,17 +160,17 @@ BankReply PayDesk::getDuplicatedOrderAjax(const BankCall& call)
     const QString user = who.customer.userId;
     const QString reqSeq = f.value(QStringLiteral("reqSeqID"));
     if (!who.session.offeredReqSeqIds.contains(reqSeq))
-        return tagged(BankReply::error(kPayeeGone, QStringLiteral("收款人已失效，请重新摇一摇")), user);
+        return BankReply::tagged(BankReply::error(kPayeeGone, QStringLiteral("收款人已失效，请重新摇一摇")), user);
     const auto a = m_ctx.receive.announcement(reqSeq);
     if (!a)
-        return tagged(BankReply::error(kPayeeGone, QStringLiteral("收款人已失效，请重新摇一摇")), user);
+        return BankReply::tagged(BankReply::error(kPayeeGone, QStringLiteral("收款人已失效，请重新摇一摇")), user);
     const QString from = f.value(QStringLiteral("fromAccountNumber"));
     const auto account = m_ctx.customers.account(from);
     if (!account || account->customerId != who.customer.id)
-        return tagged(BankReply::error(kAccountUnknown, QStringLiteral("付款账户不存在")), user);
+        return BankReply::tagged(BankReply::error(kAccountUnknown, QStringLiteral("付款账户不存在")), user);
     const auto amount = MoneyText::parseFen(f.value(QStringLiteral("transferAmount")));
     if (!amount || *amount <= 0)
-        return tagged(BankReply::error(kBadRequest, QStringLiteral("付款金额无效")), user);
+        return BankReply::tagged(BankReply::error(kBadRequest, QStringLiteral("付款金额无效")), user);
     const auto [dayStart, dayEnd] = dayOf(m_ctx.clock.nowMs());
     const auto dups = m_ctx.orders.bookedBetween(who.customer.id, from, a->account.accountNo, *amount, dayStart, dayEnd);
     XmlWriter w = XmlWriter::envelope(kOk);
@@ -193,7 +185,7 @@ BankReply PayDesk::getDuplicatedOrderAjax(const BankCall& call)
         w.end();
     }
     w.end();
-    return tagged(BankReply::envelope(std::move(w)), user);
+    return BankReply::tagged(BankReply::envelope(std::move(w)), user);
 }
 
 BankReply PayDesk::allBankTransfer(const BankCall& call)
@@ -211,30 +203,30 @@ BankReply PayDesk::allBankTransfer(const BankCall& call)
     const auto a = who.session.offeredReqSeqIds.contains(reqSeq) ? m_ctx.receive.announcement(reqSeq)
                                                                  : std::nullopt;
     if (!a || !a->account.active || a->expiresMs <= now)
-        return tagged(BankReply::error(kPayeeGone, QStringLiteral("收款人已失效，请重新摇一摇")), user);
+        return BankReply::tagged(BankReply::error(kPayeeGone, QStringLiteral("收款人已失效，请重新摇一摇")), user);
     if (f.value(QStringLiteral("accountNo")) != a->account.accountNo
         || f.value(QStringLiteral("accountName")) != a->account.accountName)
-        return tagged(BankReply::error(kPayeeMismatch, QStringLiteral("收款人信息不符")), user);
+        return BankReply::tagged(BankReply::error(kPayeeMismatch, QStringLiteral("收款人信息不符")), user);
     const QString from = f.value(QStringLiteral("fromAccountNumber"));
     const auto account = m_ctx.customers.account(from);
     if (!account || account->customerId != who.customer.id)
-        return tagged(BankReply::error(kAccountUnknown, QStringLiteral("付款账户不存在")), user);
+        return BankReply::tagged(BankReply::error(kAccountUnknown, QStringLiteral("付款账户不存在")), user);
     if (a->account.accountNo == account->accountNo)
-        return tagged(BankReply::error(kSameAccount, QStringLiteral("收款账户不能与付款账户相同")), user);
+        return BankReply::tagged(BankReply::error(kSameAccount, QStringLiteral("收款账户不能与付款账户相同")), user);
     const auto amount = MoneyText::parseFen(f.value(QStringLiteral("tranAmt")));
     if (!amount || *amount <= 0)
-        return tagged(BankReply::error(kBadRequest, QStringLiteral("付款金额无效")), user);
+        return BankReply::tagged(BankReply::error(kBadRequest, QStringLiteral("付款金额无效")), user);
     if (*amount > m_ctx.settings.transferLimitFen)
-        return tagged(BankReply::error(kOverLimit, QStringLiteral("超过单笔转账限额%1元")
+        return BankReply::tagged(BankReply::error(kOverLimit, QStringLiteral("超过单笔转账限额%1元")
                                                        .arg(MoneyText::format(m_ctx.settings.transferLimitFen))),
                       user);
     if (*amount > account->balanceFen)
-        return tagged(BankReply::error(kInsufficientFunds, QStringLiteral("账户余额不足")), user);
+        return BankReply::tagged(BankReply::error(kInsufficientFunds, QStringLiteral("账户余额不足")), user);
     if (f.value(QStringLiteral("duplicateOrderConfirm")) != QLatin1String("true")) {
         const auto [dayStart, dayEnd] = dayOf(now);
         if (!m_ctx.orders.bookedBetween(who.customer.id, from, a->account.accountNo, *amount, dayStart, dayEnd)
                  .isEmpty())
-            return tagged(BankReply::error(kDuplicate, QStringLiteral("你今天已经提交了完全一样的转账交易")), user);
+            return BankReply::tagged(BankReply::error(kDuplicate, QStringLiteral("你今天已经提交了完全一样的转账交易")), user);
     }
 
     OrderRecord o;
@@ -254,7 +246,7 @@ BankReply PayDesk::allBankTransfer(const BankCall& call)
     o.expiresMs = now + qint64(m_ctx.settings.orderAnswerTimeoutSeconds) * 1000;
     const auto created = m_ctx.orders.create(o, who.session.currentOrderId, now);
     if (!created)
-        return tagged(busy(), user);
+        return BankReply::tagged(busy(), user);
     m_ctx.sessions->update(call.sessionId, [&](Session& s) { s.currentOrderId = created->orderId; });
 
     XmlWriter w = XmlWriter::envelope(kOk);
@@ -262,7 +254,7 @@ BankReply PayDesk::allBankTransfer(const BankCall& call)
     w.text(QStringLiteral("accountName"), created->payeeAccountName);
     w.text(QStringLiteral("accountNo"), created->payeeAccountNo);
     w.text(QStringLiteral("orderId"), created->orderId);
-    return tagged(BankReply::envelope(std::move(w)), user, created->orderId);
+    return BankReply::tagged(BankReply::envelope(std::move(w)), user, created->orderId);
 }
 
 BankReply PayDesk::qryReceiveConfrimResult(const BankCall& call)
@@ -275,7 +267,7 @@ BankReply PayDesk::qryReceiveConfrimResult(const BankCall& call)
     const auto o = who.session.currentOrderId.isEmpty() ? std::nullopt
                                                         : m_ctx.orders.byOrderId(who.session.currentOrderId);
     if (!o || o->payerSession != sessionDigest(who.session.id))
-        return tagged(BankReply::error(kNoOrder, QStringLiteral("没有待确认的付款")), user);
+        return BankReply::tagged(BankReply::error(kNoOrder, QStringLiteral("没有待确认的付款")), user);
     const int state = o->effectiveState(m_ctx.clock.nowMs());
     XmlWriter w = XmlWriter::envelope(kOk);
     w.text(QStringLiteral("authorizationStatus"), QString::number(state));
@@ -290,7 +282,7 @@ BankReply PayDesk::qryReceiveConfrimResult(const BankCall& call)
     w.end();
     BankReply r = BankReply::envelope(std::move(w));
     r.outcome += QStringLiteral(" state=%1").arg(state);
-    return tagged(r, user, o->orderId);
+    return BankReply::tagged(r, user, o->orderId);
 }
 
 BankReply PayDesk::allBankTransferConfirm(const BankCall& call)
@@ -305,40 +297,40 @@ BankReply PayDesk::allBankTransferConfirm(const BankCall& call)
                                                         : m_ctx.orders.byOrderId(who.session.currentOrderId);
     // Only the session that made the order may book it.
     if (!o || o->payerSession != sessionDigest(who.session.id))
-        return tagged(BankReply::error(kNoOrder, QStringLiteral("没有待确认的付款")), user);
+        return BankReply::tagged(BankReply::error(kNoOrder, QStringLiteral("没有待确认的付款")), user);
     const QString id = o->orderId;
     switch (o->effectiveState(now)) {
     case OrderRecord::Accepted: break;
     case OrderRecord::Chosen:
-        return tagged(BankReply::error(kNotAccepted, QStringLiteral("收款人尚未确认，请稍候")), user, id);
+        return BankReply::tagged(BankReply::error(kNotAccepted, QStringLiteral("收款人尚未确认，请稍候")), user, id);
     case OrderRecord::Interrupted:
-        return tagged(BankReply::error(kOrderExpired, QStringLiteral("付款已超时或已取消")), user, id);
+        return BankReply::tagged(BankReply::error(kOrderExpired, QStringLiteral("付款已超时或已取消")), user, id);
     default:
-        return tagged(BankReply::error(kOrderChanged, QStringLiteral("付款状态已改变")), user, id);
+        return BankReply::tagged(BankReply::error(kOrderChanged, QStringLiteral("付款状态已改变")), user, id);
     }
     const auto account = m_ctx.customers.account(o->fromAccountNo);
     const auto pin = m_ctx.pin.decryptPin(call.form.value(QStringLiteral("password")));
     if (!account || !pin || !PasswordHasher::verify(*pin, account->withdraw)) {
         if (m_ctx.orders.recordWithdrawFailure(id, m_ctx.settings.withdrawMaxFailures, m_ctx.clock.nowMs()))
-            return tagged(BankReply::error(kWithdrawLocked, QStringLiteral("取款密码错误次数过多，本次付款已取消")), user,
+            return BankReply::tagged(BankReply::error(kWithdrawLocked, QStringLiteral("取款密码错误次数过多，本次付款已取消")), user,
                           id);
-        return tagged(BankReply::error(kWithdrawWrong, QStringLiteral("取款密码错误，请重新输入")), user, id);
+        return BankReply::tagged(BankReply::error(kWithdrawWrong, QStringLiteral("取款密码错误，请重新输入")), user, id);
     }
     switch (m_ctx.orders.book(id, m_ctx.ownBankCode, m_ctx.clock.nowMs())) {
     case OrderBook::Outcome::Done: {
         BankReply r = BankReply::ok();
         r.outcome += QStringLiteral(" booked");
-        return tagged(r, user, id);
+        return BankReply::tagged(r, user, id);
     }
     case OrderBook::Outcome::Insufficient:
-        return tagged(BankReply::error(kInsufficientFunds, QStringLiteral("账户余额不足，付款失败")), user, id);
+        return BankReply::tagged(BankReply::error(kInsufficientFunds, QStringLiteral("账户余额不足，付款失败")), user, id);
     case OrderBook::Outcome::Expired:
-        return tagged(BankReply::error(kOrderExpired, QStringLiteral("付款已超时或已取消")), user, id);
+        return BankReply::tagged(BankReply::error(kOrderExpired, QStringLiteral("付款已超时或已取消")), user, id);
     case OrderBook::Outcome::WrongState:
     case OrderBook::Outcome::Unknown:
-        return tagged(BankReply::error(kOrderChanged, QStringLiteral("付款状态已改变")), user, id);
+        return BankReply::tagged(BankReply::error(kOrderChanged, QStringLiteral("付款状态已改变")), user, id);
     default:
-        return tagged(busy(), user, id);
+        return BankReply::tagged(busy(), user, id);
     }
 }
 
@@ -357,7 +349,7 @@ BankReply PayDesk::qryPaymentHistory(const BankCall& call)
         start = QDate::fromString(f.value(QStringLiteral("tranStartDate")), QStringLiteral("yyyy-MM-dd"));
         end = QDate::fromString(f.value(QStringLiteral("tranEndDate")), QStringLiteral("yyyy-MM-dd"));
         if (!start.isValid() || !end.isValid() || start > end)
-            return tagged(BankReply::error(kBadRequest, QStringLiteral("查询日期无效")), user);
+            return BankReply::tagged(BankReply::error(kBadRequest, QStringLiteral("查询日期无效")), user);
     }
     bool ok = false;
     int page = f.value(QStringLiteral("pageIndex")).toInt(&ok);
@@ -382,5 +374,5 @@ BankReply PayDesk::qryPaymentHistory(const BankCall& call)
     w.text(QStringLiteral("pageIndex"), QString::number(page));
     w.text(QStringLiteral("pageSize"), QString::number(size));
     w.text(QStringLiteral("count"), QString::number(total));
-    return tagged(BankReply::envelope(std::move(w)), user);
+    return BankReply::tagged(BankReply::envelope(std::move(w)), user);
 }

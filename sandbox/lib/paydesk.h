@@ -1,13 +1,10 @@
 #pragma once
 
 #include "sandbox/lib/bankcall.h"
+#include "sandbox/lib/bankcontext.h"
 #include "sandbox/lib/bankreply.h"
-#include "sandbox/lib/customerrecord.h"
-#include "sandbox/lib/session.h"
 
 #include <variant>
-
-struct BankContext;
 
 // The logged-in payer's side: own accounts and balances, the payees found
 // near his shake, duplicate check, the order, its status, the booking with
@@ -27,11 +24,7 @@ public:
     BankReply qryPaymentHistory(const BankCall& call);
 
 private:
-    struct Payer
-    {
-        Session session;
-        CustomerRecord customer;
-    };
+    using Payer = BankContext::Holder;
     // The logged-in, eligible payer of the call, or the refusal to send.
     std::variant<Payer, BankReply> payer(const BankCall& call, bool checkDevice) const;
 
