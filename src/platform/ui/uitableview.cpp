@@ -121,8 +121,10 @@ UITableView::UITableView(QWidget* parent) : QScrollArea(parent), m_content(new Q
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
     m_content->setObjectName(u"tableContent"_s);
-    m_content->setAutoFillBackground(false);
     setWidget(m_content);
+    // setWidget turns the content's background fill back on: the grouped
+    // table lets the screen's background show between its rows.
+    m_content->setAutoFillBackground(false);
     viewport()->installEventFilter(this);
     m_content->installEventFilter(this);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &UITableView::didScroll);

@@ -91,6 +91,7 @@ private Q_SLOTS:
     void reloadFromTheTapItself();
     void cellWithSelectionOffIgnoresTaps();
     void cellDrawsItsPictures();
+    void screenBackgroundShowsBetweenRows();
 
 private:
     void load(const TableSpec& spec)
@@ -307,6 +308,27 @@ void TestTable::cellWithSelectionOffIgnoresTaps()
     m_table->selectRowAtIndexPath({0, 0});
     QVERIFY(m_model->selected.isEmpty());
     QVERIFY(!cell->isSelected());
+}
+
+void TestTable::screenBackgroundShowsBetweenRows()
+{
+    // A red screen behind a table with a gap under its one row: the gap shows red.
+    QWidget screen;
+    screen.resize(320, 200);
+    QPalette pal = screen.palette();
+    pal.setColor(QPalette::Window, Qt::red);
+    screen.setPalette(pal);
+    screen.setAutoFillBackground(true);
+    m_table->setParent(&screen);
+    m_table->setGeometry(0, 0, 320, 200);
+    QPalette white = m_table->palette();   // what a filled content would paint
+    white.setColor(QPalette::Window, Qt::white);
+    m_table->setPalette(white);
+    load({{{44}}});
+    QVERIFY(!m_table->contentView()->autoFillBackground());
+    const QImage shot = screen.grab().toImage();
+    QCOMPARE(shot.pixelColor(QPoint(160, 150) * shot.devicePixelRatio()), QColor(Qt::red));
+    m_table->setParent(nullptr);
 }
 
 void TestTable::cellDrawsItsPictures()

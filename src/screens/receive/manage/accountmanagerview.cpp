@@ -24,8 +24,6 @@ AccountManagerView::AccountManagerView(const QRect& frame, AccountManagerViewDel
     m_pTableView->setObjectName(u"m_pTableView"_s);
     m_pTableView->setGeometry(rect());
     m_pTableView->setRowInset(5, 5);
-    // The scroll area fills its content; the screen\'s background shows through.
-    m_pTableView->contentView()->setAutoFillBackground(false);
     m_pTableView->setDataSource(this);
     m_pTableView->setDelegate(this);
 

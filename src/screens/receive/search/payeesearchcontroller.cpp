@@ -81,8 +81,6 @@ void PayeeSearchController::buildViews()
     m_pTableView->setObjectName(u"m_pTableView"_s);
     m_pTableView->setGeometry(m_pListView->rect());
     m_pTableView->setRowInset(5, 5);
-    // The scroll area fills its content; the screen\'s background shows through.
-    m_pTableView->contentView()->setAutoFillBackground(false);
     m_pTableView->setDataSource(this);
     m_pTableView->setDelegate(this);
 

@@ -75,8 +75,6 @@ PayeeSettingDetailView::PayeeSettingDetailView(const QRect& frame, bool isLogin,
     m_pTableView->setObjectName(u"m_pTableView"_s);
     m_pTableView->setGeometry(rect());
     m_pTableView->setRowInset(5, 5);
-    // The scroll area fills its content; the screen\'s background shows through.
-    m_pTableView->contentView()->setAutoFillBackground(false);
     m_pTableView->setDataSource(this);
     m_pTableView->setDelegate(this);
 

@@ -28,8 +28,6 @@ PayeeSettingSelectAccountView::PayeeSettingSelectAccountView(const QRect& frame,
     m_pTableView->setObjectName(u"m_pTableView"_s);
     m_pTableView->setGeometry(rect());
     m_pTableView->setRowInset(5, 5);
-    // The scroll area fills its content; the screen\'s background shows through.
-    m_pTableView->contentView()->setAutoFillBackground(false);
     m_pTableView->setDataSource(this);
     m_pTableView->setDelegate(this);
     m_pTableView->reloadData();
