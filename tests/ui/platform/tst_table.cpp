@@ -196,7 +196,7 @@ void TestTable::layout()
         }
     }
     QCOMPARE(i, rows.size());
-    QCOMPARE(m_table->cellForRowAtIndexPath({spec.size(), 0}), nullptr);
+    QCOMPARE(m_table->cellForRowAtIndexPath({int(spec.size()), 0}), nullptr);
     QCOMPARE(m_table->rectForRowAtIndexPath({0, 99}), QRect());
 }
 
