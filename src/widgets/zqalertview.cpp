@@ -5,6 +5,7 @@
 #include "platform/ui/uibutton.h"
 #include "platform/ui/uifont.h"
 #include "platform/ui/uiimage.h"
+#include "widgets/overlayinput.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -113,10 +114,8 @@ void ZQAlertView::build(const QString& first, const QString& second, const QStri
         *slots[i] = b;
     }
 
-    m_fade.setPropertyName("opacity");
-    m_fade.setDuration(kFadeMs);
-    connect(&m_fade, &QPropertyAnimation::finished, this, [this] {
-        setGraphicsEffect(nullptr);
+    m_pFade = new WidgetFade(this, kFadeMs);
+    connect(m_pFade, &WidgetFade::finished, this, [this] {
         if (m_bDismissing) {
             QWidget::hide();
             deleteLater();
@@ -189,21 +188,7 @@ void ZQAlertView::show()
     QWidget::setVisible(true);
     raise();
     setFocus(Qt::OtherFocusReason);
-    startFade(0.0, 1.0);
-}
-
-void ZQAlertView::startFade(qreal from, qreal to)
-{
-    m_fade.stop();
-    if (!m_opacity) {
-        m_opacity = new QGraphicsOpacityEffect(this);
-        setGraphicsEffect(m_opacity);
-    }
-    m_opacity->setOpacity(from);
-    m_fade.setTargetObject(m_opacity);
-    m_fade.setStartValue(from);
-    m_fade.setEndValue(to);
-    m_fade.start();
+    m_pFade->start(0.0, 1.0);
 }
 
 void ZQAlertView::dismissAnimated(bool animated)
@@ -220,7 +205,7 @@ void ZQAlertView::dismissAnimated(bool animated)
         deleteLater();
         return;
     }
-    startFade(m_opacity ? m_opacity->opacity() : 1.0, 0.0);
+    m_pFade->start(m_pFade->opacity(), 0.0);
 }
 
 void ZQAlertView::pressed(int index)
@@ -251,21 +236,11 @@ void ZQAlertView::paintEvent(QPaintEvent*)
 
 bool ZQAlertView::event(QEvent* event)
 {
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::Wheel:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
+    const QEvent::Type type = event->type();
+    if (OverlayInput::isPointerOrTouch(type) || type == QEvent::KeyPress || type == QEvent::KeyRelease) {
         // Nothing below the alert takes touches or keys while it is up.
         event->accept();
         return true;
-    default:
-        return QWidget::event(event);
     }
+    return QWidget::event(event);
 }

@@ -1,11 +1,9 @@
 #pragma once
 
 #include "widgets/delegatepointer.h"
+#include "widgets/widgetfade.h"
 #include "widgets/zqalertviewdelegate.h"
 
-#include <QGraphicsOpacityEffect>
-#include <QPointer>
-#include <QPropertyAnimation>
 #include <QString>
 #include <QWidget>
 
@@ -60,7 +58,6 @@ private:
     void build(const QString& first, const QString& second, const QString& third);
     void layoutAlert();
     void pressed(int index);
-    void startFade(qreal from, qreal to);
 
     QString m_titleString;
     QString m_myMessage;
@@ -71,9 +68,7 @@ private:
     QLabel* m_pTitleLabel = nullptr;
     QLabel* m_pMessageLabel = nullptr;
     QScrollArea* m_pMessageArea = nullptr;
-    // Only while fading (an effect misplaces the widget in rendered images).
-    QPointer<QGraphicsOpacityEffect> m_opacity;
-    QPropertyAnimation m_fade;
+    WidgetFade* m_pFade = nullptr;
     QRect m_background;
     int m_tag = 0;
     bool m_bDismissing = false;

@@ -3,6 +3,7 @@
 #include "platform/ui/phonescreen.h"
 #include "platform/ui/phonewindow.h"
 #include "platform/ui/uifont.h"
+#include "widgets/overlayinput.h"
 #include "widgets/zqactivityindicator.h"
 
 #include <QFontMetricsF>
@@ -49,10 +50,8 @@ ZQProgressView::ZQProgressView(QWidget* parent)
     m_pContentLabel->setPalette(pal);
     m_pSpinner->hide();
 
-    m_fade.setPropertyName("opacity");
-    m_fade.setDuration(kFadeMs);
-    connect(&m_fade, &QPropertyAnimation::finished, this, [this] {
-        setGraphicsEffect(nullptr);
+    m_pFade = new WidgetFade(this, kFadeMs);
+    connect(m_pFade, &WidgetFade::finished, this, [this] {
         if (!m_bHiding)
             return;
         m_bHiding = false;
@@ -142,32 +141,18 @@ void ZQProgressView::present(QWidget* view, bool autoHide)
     if (parentWidget() != view)
         setParent(view);
     m_bHiding = false;
-    m_fade.stop();
+    m_pFade->stop();
     setGeometry(0, 0, PhoneScreen::kWidth, PhoneScreen::height());
     layoutBox();
     QWidget::setVisible(true);
     raise();
-    startFade(0.0, 1.0);
+    m_pFade->start(0.0, 1.0);
     m_timer.stop();
     if (autoHide) {
         m_nTickCount = 0;
         m_timer.start();
         autoHideTick();
     }
-}
-
-void ZQProgressView::startFade(qreal from, qreal to)
-{
-    m_fade.stop();
-    if (!m_opacity) {
-        m_opacity = new QGraphicsOpacityEffect(this);
-        setGraphicsEffect(m_opacity);
-    }
-    m_opacity->setOpacity(from);
-    m_fade.setTargetObject(m_opacity);
-    m_fade.setStartValue(from);
-    m_fade.setEndValue(to);
-    m_fade.start();
 }
 
 void ZQProgressView::autoHideTick()
@@ -187,7 +172,7 @@ void ZQProgressView::hide()
         return;
     m_bHiding = true;
     m_timer.stop();
-    startFade(alpha(), 0.0);
+    m_pFade->start(alpha(), 0.0);
     if (ZQProgressViewDelegate* d = m_delegate.get())
         d->ZQProgressViewDismiss(this);
 }
@@ -264,19 +249,10 @@ void ZQProgressView::paintEvent(QPaintEvent*)
 
 bool ZQProgressView::event(QEvent* event)
 {
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::Wheel:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
+    if (OverlayInput::isPointerOrTouch(event->type())) {
         // The screen below is not usable while the overlay is there.
         event->accept();
         return true;
-    default:
-        return QWidget::event(event);
     }
+    return QWidget::event(event);
 }

@@ -1,11 +1,9 @@
 #pragma once
 
 #include "widgets/delegatepointer.h"
+#include "widgets/widgetfade.h"
 #include "widgets/zqprogressviewdelegate.h"
 
-#include <QGraphicsOpacityEffect>
-#include <QPointer>
-#include <QPropertyAnimation>
 #include <QTimer>
 #include <QWidget>
 
@@ -62,7 +60,7 @@ public:
     ZQProgressViewDelegate* delegate() const { return m_delegate.get(); }
 
     // The overlay's opacity, 0 to 1 (it fades in and out).
-    qreal alpha() const { return m_opacity ? m_opacity->opacity() : 1.0; }
+    qreal alpha() const { return m_pFade->opacity(); }
     bool isHiding() const { return m_bHiding; }
     bool isAutoHideRunning() const { return m_timer.isActive(); }
     QRect boxFrame() const;
@@ -77,7 +75,6 @@ protected:
 
 private:
     void present(QWidget* view, bool autoHide);
-    void startFade(qreal from, qreal to);
     void layoutBox();
     int usableHeight() const;
 
@@ -85,10 +82,7 @@ private:
     QWidget* m_pBox;
     ZQActivityIndicator* m_pSpinner;
     QLabel* m_pContentLabel;
-    // Only while fading: a widget drawn through an effect is misplaced
-    // when its window is rendered into an image (screenshots).
-    QPointer<QGraphicsOpacityEffect> m_opacity;
-    QPropertyAnimation m_fade;
+    WidgetFade* m_pFade = nullptr;
     QTimer m_timer;
     int m_nTickCount = 0;
     int m_nCurrentProgressType = TextOnly;
