@@ -1,37 +1,10 @@
 #include "sandbox/lib/formbody.h"
 
-namespace {
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-} // namespace
+#include "core/common/percentdecoding.h"
 
 QByteArray FormBody::percentDecode(const QByteArray& text)
 {
-    QByteArray out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char c = text.at(i);
-        if (c == '%' && i + 2 < text.size()) {
-            const int hi = hexValue(text.at(i + 1));
-            const int lo = hexValue(text.at(i + 2));
-            if (hi >= 0 && lo >= 0) {
-                out.append(char(hi * 16 + lo));
-                i += 2;
-                continue;
-            }
-        }
-        // A lone "%" that starts no escape is kept as it is.
-        out.append(c);
-    }
-    return out;
+    return PercentDecoding::decode(text);
 }
 
 FormBody FormBody::parse(const QByteArray& body)

@@ -1,5 +1,7 @@
 #include "core/tracking/dcencode.h"
 
+#include "core/common/percentdecoding.h"
+
 #include <QByteArray>
 #include <QStringDecoder>
 
@@ -7,30 +9,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 QString percentDecoded(const QString& text)
 {
-    const QByteArray in = text.toUtf8();
-    QByteArray out;
-    out.reserve(in.size());
-    for (qsizetype i = 0; i < in.size(); ++i) {
-        if (in.at(i) == '%' && i + 2 < in.size() && hexValue(in.at(i + 1)) >= 0 && hexValue(in.at(i + 2)) >= 0) {
-            out.append(char(hexValue(in.at(i + 1)) * 16 + hexValue(in.at(i + 2))));
-            i += 2;
-        } else {
-            out.append(in.at(i));
-        }
-    }
+    const QByteArray out = PercentDecoding::decode(text.toUtf8());
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString decoded = decoder(out);
     return decoder.hasError() ? text : decoded;
