@@ -8,19 +8,13 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 LocationSimulatorControl::LocationSimulatorControl(QWidget* parent)
-    : QWidget(parent)
+    : SimulatorControl(u"locationControl"_s, u"位置"_s, u"locationGroup"_s, parent)
 {
-    setObjectName(u"locationControl"_s);
-    auto* box = new QGroupBox(u"位置"_s, this);
-    box->setObjectName(u"locationGroup"_s);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(box);
+    QGroupBox* box = group();
     auto* form = new QFormLayout(box);
 
     auto makeField = [box](const QString& name, double limit) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "platform/simulator/simulatorcontrol.h"
 
 class QCheckBox;
 class QDoubleSpinBox;
@@ -9,7 +9,7 @@ class QPushButton;
 // The simulator's position: latitude and longitude the simulated source
 // reports, and the switches for location services off, permission refused
 // and no fix. It follows changes made elsewhere (automation).
-class LocationSimulatorControl final : public QWidget
+class LocationSimulatorControl final : public SimulatorControl
 {
     Q_OBJECT
 public:

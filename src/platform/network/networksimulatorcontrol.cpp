@@ -10,14 +10,9 @@
 using namespace Qt::StringLiterals;
 
 NetworkSimulatorControl::NetworkSimulatorControl(QWidget* parent)
-    : QWidget(parent)
+    : SimulatorControl(u"networkControl"_s, u"网络"_s, u"networkGroup"_s, parent)
 {
-    setObjectName(u"networkControl"_s);
-    auto* box = new QGroupBox(u"网络"_s, this);
-    box->setObjectName(u"networkGroup"_s);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(box);
+    QGroupBox* box = group();
     auto* layout = new QVBoxLayout(box);
 
     m_pNetworkBox = new QComboBox(box);

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QWidget>
+#include "platform/simulator/simulatorcontrol.h"
 
 class QComboBox;
 
 // The simulator's network: offline, Wi-Fi or mobile, as the network-status
 // probe reports it; follows changes made elsewhere (automation).
-class NetworkSimulatorControl final : public QWidget
+class NetworkSimulatorControl final : public SimulatorControl
 {
     Q_OBJECT
 public:

@@ -22,14 +22,9 @@ QList<std::pair<QString, QString>> ShakeSimulatorControl::shippedTraces()
 }
 
 ShakeSimulatorControl::ShakeSimulatorControl(QWidget* parent)
-    : QWidget(parent)
+    : SimulatorControl(u"shakeControl"_s, u"摇一摇"_s, u"shakeGroup"_s, parent)
 {
-    setObjectName(u"shakeControl"_s);
-    auto* box = new QGroupBox(u"摇一摇"_s, this);
-    box->setObjectName(u"shakeGroup"_s);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(box);
+    QGroupBox* box = group();
     auto* layout = new QVBoxLayout(box);
 
     m_pTraceBox = new QComboBox(box);

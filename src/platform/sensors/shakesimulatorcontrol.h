@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QWidget>
+#include "platform/simulator/simulatorcontrol.h"
 
 class QComboBox;
 class QPushButton;
 
 // The simulator's shake: a button that plays the chosen shipped trace
 // through the accelerometer source.
-class ShakeSimulatorControl final : public QWidget
+class ShakeSimulatorControl final : public SimulatorControl
 {
     Q_OBJECT
 public:
