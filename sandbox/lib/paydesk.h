@@ -27,6 +27,9 @@ private:
     using Payer = BankContext::Holder;
     // The logged-in, eligible payer of the call, or the refusal to send.
     std::variant<Payer, BankReply> payer(const BankCall& call, bool checkDevice) const;
+    // The handler's answer for the call's payer, or the refusal.
+    template <typename Handle>
+    BankReply asPayer(const BankCall& call, bool checkDevice, Handle handle) const;
 
     BankContext& m_ctx;
 };
