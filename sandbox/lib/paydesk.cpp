@@ -2,6 +2,7 @@
 
 #include "sandbox/lib/bankcodes.h"
 #include "sandbox/lib/bankcontext.h"
+#include "sandbox/lib/coordinatetext.h"
 #include "sandbox/lib/masking.h"
 #include "sandbox/lib/moneytext.h"
 #include "sandbox/lib/securerandom.h"
@@ -9,7 +10,6 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 
-#include <cmath>
 
 using namespace BankCodes;
 
@@ -20,15 +20,6 @@ constexpr int kOfferedKept = 200;
 QString sessionDigest(const QString& sessionId)
 {
     return QString::fromLatin1(QCryptographicHash::hash(sessionId.toUtf8(), QCryptographicHash::Sha256).toHex());
-}
-
-std::optional<double> coordinate(const QString& text, double limit)
-{
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v) || v < -limit || v > limit)
-        return std::nullopt;
-    return v;
 }
 
 std::pair<qint64, qint64> dayOf(qint64 ms)
@@ -115,8 +106,8 @@ BankReply PayDesk::qryRcvAccountListForPayment(const BankCall& call)
 {
     return asPayer(call, true, [&](const Payer& who) -> BankReply {
         const FormBody& f = call.form;
-        const auto lon = coordinate(f.value(QStringLiteral("longitude")), 180.0);
-        const auto lat = coordinate(f.value(QStringLiteral("latitude")), 90.0);
+        const auto lon = CoordinateText::parse(f.value(QStringLiteral("longitude")), 180.0);
+        const auto lat = CoordinateText::parse(f.value(QStringLiteral("latitude")), 90.0);
         if (!lon || !lat || (!m_ctx.settings.acceptZeroPosition && *lon == 0.0 && *lat == 0.0))
             return BankReply::tagged(BankReply::error(kBadPosition, QStringLiteral("未能获取您的位置，请开启定位服务后重试")),
                                      who.customer.userId);

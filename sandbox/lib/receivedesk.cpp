@@ -2,10 +2,9 @@
 
 #include "sandbox/lib/bankcodes.h"
 #include "sandbox/lib/bankcontext.h"
+#include "sandbox/lib/coordinatetext.h"
 #include "sandbox/lib/masking.h"
 #include "sandbox/lib/moneytext.h"
-
-#include <cmath>
 
 using namespace BankCodes;
 
@@ -17,15 +16,6 @@ bool plainText(const QString& s)
         if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
             return false;
     return true;
-}
-
-std::optional<double> coordinate(const QString& text, double limit)
-{
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v) || v < -limit || v > limit)
-        return std::nullopt;
-    return v;
 }
 
 // The payee has no login: the log names his device.
@@ -189,8 +179,8 @@ BankReply ReceiveDesk::answerSendReceiveRequest(const BankCall& call)
     const auto account = m_ctx.receive.bySeqId(f.value(QStringLiteral("accountSeqID")));
     if (!account || !account->active || account->deviceId != device)
         return BankReply::error(kNoReceiveAccount, QStringLiteral("收款账户不存在，请先设置收款账户"));
-    const auto lon = coordinate(f.value(QStringLiteral("longitude")), 180.0);
-    const auto lat = coordinate(f.value(QStringLiteral("latitude")), 90.0);
+    const auto lon = CoordinateText::parse(f.value(QStringLiteral("longitude")), 180.0);
+    const auto lat = CoordinateText::parse(f.value(QStringLiteral("latitude")), 90.0);
     if (!lon || !lat || (!m_ctx.settings.acceptZeroPosition && *lon == 0.0 && *lat == 0.0))
         return BankReply::error(kBadPosition, QStringLiteral("未能获取您的位置，请开启定位服务后重试"));
     const qint64 now = m_ctx.clock.nowMs();
