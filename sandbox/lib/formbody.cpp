@@ -1,10 +1,10 @@
 #include "sandbox/lib/formbody.h"
 
-#include "core/common/percentdecoding.h"
+#include "core/common/percentcoding.h"
 
 QByteArray FormBody::percentDecode(const QByteArray& text)
 {
-    return PercentDecoding::decode(text);
+    return PercentCoding::decode(text);
 }
 
 FormBody FormBody::parse(const QByteArray& body)
@@ -48,15 +48,5 @@ int FormBody::count(const QString& name) const
 
 QByteArray FormBody::encodeValue(const QString& value)
 {
-    QByteArray out;
-    for (const char c : value.toUtf8()) {
-        switch (c) {
-        case '%': out.append("%25"); break;
-        case '&': out.append("%26"); break;
-        case '=': out.append("%3D"); break;
-        case '+': out.append("%2B"); break;
-        default: out.append(c);
-        }
-    }
-    return out;
+    return PercentCoding::encodeFormValue(value).toUtf8();
 }

@@ -1,5 +1,6 @@
 #include "core/net/requestbody.h"
 
+#include "core/common/percentcoding.h"
 #include "core/store/globaldatamanager.h"
 #include "core/store/systemdate.h"
 
@@ -26,18 +27,7 @@ RequestBody& RequestBody::append(const QString& encodedPairs)
 
 QString RequestBody::encodeValue(const QString& value)
 {
-    QString out;
-    out.reserve(value.size());
-    for (const QChar c : value) {
-        switch (c.unicode()) {
-        case u'%': out += u"%25"; break;
-        case u'&': out += u"%26"; break;
-        case u'=': out += u"%3D"; break;
-        case u'+': out += u"%2B"; break;
-        default: out += c;
-        }
-    }
-    return out;
+    return PercentCoding::encodeFormValue(value);
 }
 
 QString RequestBody::decodeValue(const QString& value)

@@ -1,6 +1,7 @@
 #include "core/security/signencrypt.h"
 
 #include "core/common/deploymentconfig.h"
+#include "core/common/percentcoding.h"
 
 #include <QDebug>
 #include <QtEndian>
@@ -93,22 +94,6 @@ bool des3(bool encrypt, const QByteArray& input, const QByteArray& key, QByteArr
     out.truncate(len1 + len2);
     *output = out;
     return true;
-}
-
-QString encodeValue(const QString& v)
-{
-    QString r;
-    r.reserve(v.size());
-    for (const QChar c : v) {
-        switch (c.unicode()) {
-        case u'%': r += u"%25"; break;
-        case u'&': r += u"%26"; break;
-        case u'=': r += u"%3D"; break;
-        case u'+': r += u"%2B"; break;
-        default: r += c;
-        }
-    }
-    return r;
 }
 
 // The modulus as a 1024-bit number (256 hex digits, top bit set), or null.
@@ -251,14 +236,14 @@ QString SignEncrypt::signedPrefix(SignTemplate t, const QString& timeStamp, cons
     const QString channel = QStringLiteral("8");
     const QString sign = stringBy3DesEncoding(channel + u'#' + timeStamp);
     const QString core = QStringLiteral("channelType=%1&timeStamp=%2&signData=%3")
-                             .arg(channel, encodeValue(timeStamp), sign);
+                             .arg(channel, PercentCoding::encodeFormValue(timeStamp), sign);
     switch (t) {
     case SignTemplate::SysTime:
         return u'&' + core;
     case SignTemplate::ReceiveShake:
-        return core + QStringLiteral("&deviceID=") + encodeValue(deviceId);
+        return core + QStringLiteral("&deviceID=") + PercentCoding::encodeFormValue(deviceId);
     case SignTemplate::DayStamp:
-        return u'&' + core + QStringLiteral("&deviceID=") + encodeValue(deviceId);
+        return u'&' + core + QStringLiteral("&deviceID=") + PercentCoding::encodeFormValue(deviceId);
     }
     return {};
 }

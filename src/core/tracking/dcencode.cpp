@@ -1,6 +1,6 @@
 #include "core/tracking/dcencode.h"
 
-#include "core/common/percentdecoding.h"
+#include "core/common/percentcoding.h"
 
 #include <QByteArray>
 #include <QStringDecoder>
@@ -11,7 +11,7 @@ namespace {
 
 QString percentDecoded(const QString& text)
 {
-    const QByteArray out = PercentDecoding::decode(text.toUtf8());
+    const QByteArray out = PercentCoding::decode(text.toUtf8());
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString decoded = decoder(out);
     return decoder.hasError() ? text : decoded;

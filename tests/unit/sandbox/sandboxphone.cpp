@@ -2,6 +2,7 @@
 
 #include "core/security/signencrypt.h"
 #include "core/tree/xmltreebuilder.h"
+#include "sandbox/lib/formbody.h"
 
 #include <httplib.h>
 
@@ -37,15 +38,7 @@ QByteArray SandboxPhone::encode(const Fields& fields, bool leadingAmpersand)
             out.append('&');
         out.append(name.toUtf8());
         out.append('=');
-        for (const char c : value.toUtf8()) {
-            switch (c) {
-            case '%': out.append("%25"); break;
-            case '&': out.append("%26"); break;
-            case '=': out.append("%3D"); break;
-            case '+': out.append("%2B"); break;
-            default: out.append(c);
-            }
-        }
+        out.append(FormBody::encodeValue(value));
     }
     return out;
 }

@@ -1,4 +1,4 @@
-#include "core/common/percentdecoding.h"
+#include "core/common/percentcoding.h"
 
 namespace {
 
@@ -15,7 +15,23 @@ int hexValue(char c)
 
 } // namespace
 
-QByteArray PercentDecoding::decode(const QByteArray& text)
+QString PercentCoding::encodeFormValue(const QString& value)
+{
+    QString out;
+    out.reserve(value.size());
+    for (const QChar c : value) {
+        switch (c.unicode()) {
+        case u'%': out += u"%25"; break;
+        case u'&': out += u"%26"; break;
+        case u'=': out += u"%3D"; break;
+        case u'+': out += u"%2B"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+QByteArray PercentCoding::decode(const QByteArray& text)
 {
     QByteArray out;
     out.reserve(text.size());

@@ -1,16 +1,41 @@
-#include "core/common/percentdecoding.h"
+#include "core/common/percentcoding.h"
 
 #include <QTest>
 
-class TestPercentDecoding : public QObject
+using namespace Qt::StringLiterals;
+
+class TestPercentCoding : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void encodeFormValue_data();
+    void encodeFormValue();
     void decode_data();
     void decode();
 };
 
-void TestPercentDecoding::decode_data()
+void TestPercentCoding::encodeFormValue_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("encoded");
+    QTest::newRow("plain") << u"abc 123"_s << u"abc 123"_s;
+    QTest::newRow("the four escapes") << u"%&=+"_s << u"%25%26%3D%2B"_s;
+    QTest::newRow("already escaped") << u"%25"_s << u"%2525"_s;
+    QTest::newRow("other reserved left alone") << u"a/b?c#d"_s << u"a/b?c#d"_s;
+    QTest::newRow("non-ASCII left alone") << u"付款+码"_s << u"付款%2B码"_s;
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TestPercentCoding::encodeFormValue()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, encoded);
+    QCOMPARE(PercentCoding::encodeFormValue(value), encoded);
+    // What is escaped comes back unchanged.
+    QCOMPARE(QString::fromUtf8(PercentCoding::decode(encoded.toUtf8())), value);
+}
+
+void TestPercentCoding::decode_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QByteArray>("decoded");
@@ -29,12 +54,12 @@ void TestPercentDecoding::decode_data()
     QTest::newRow("empty") << QByteArray() << QByteArray();
 }
 
-void TestPercentDecoding::decode()
+void TestPercentCoding::decode()
 {
     QFETCH(QByteArray, text);
     QFETCH(QByteArray, decoded);
-    QCOMPARE(PercentDecoding::decode(text), decoded);
+    QCOMPARE(PercentCoding::decode(text), decoded);
 }
 
-QTEST_GUILESS_MAIN(TestPercentDecoding)
-#include "tst_percentdecoding.moc"
+QTEST_GUILESS_MAIN(TestPercentCoding)
+#include "tst_percentcoding.moc"
