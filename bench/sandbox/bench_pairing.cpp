@@ -78,13 +78,10 @@ void report(benchmark::State& state, std::vector<double>& us)
     state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
 }
 
-template <bool Cities, bool UseIndex>
-void BM_PairingQuery(benchmark::State& state)
+// n announcements from places, in the index or in the linear list.
+template <bool UseIndex>
+void fill(Places& places, size_t n, PairingIndex& index, Linear& linear)
 {
-    const auto n = size_t(state.range(0));
-    Places places(Cities, 42);
-    PairingIndex index(kDistance, kWindowMs);
-    Linear linear;
     for (size_t i = 0; i < n; ++i) {
         const Spot s = places.next();
         const PairingIndex::Entry e{qint64(i + 1), qint64(i + 1), s.lat, s.lon, s.t, s.t + kTtlMs};
@@ -93,6 +90,16 @@ void BM_PairingQuery(benchmark::State& state)
         else
             linear.entries.push_back(e);
     }
+}
+
+template <bool Cities, bool UseIndex>
+void BM_PairingQuery(benchmark::State& state)
+{
+    const auto n = size_t(state.range(0));
+    Places places(Cities, 42);
+    PairingIndex index(kDistance, kWindowMs);
+    Linear linear;
+    fill<UseIndex>(places, n, index, linear);
     Places queries(Cities, 7);
     std::vector<double> us;
     size_t found = 0;
@@ -117,14 +124,7 @@ void BM_AnnouncementInsert(benchmark::State& state)
     Places places(false, 42);
     PairingIndex index(kDistance, kWindowMs);
     Linear linear;
-    for (size_t i = 0; i < n; ++i) {
-        const Spot s = places.next();
-        const PairingIndex::Entry e{qint64(i + 1), qint64(i + 1), s.lat, s.lon, s.t, s.t + kTtlMs};
-        if (UseIndex)
-            index.insert(e);
-        else
-            linear.entries.push_back(e);
-    }
+    fill<UseIndex>(places, n, index, linear);
     std::vector<double> us;
     qint64 id = qint64(n) + 1;
     for (auto _ : state) {

@@ -10,7 +10,6 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 
-
 using namespace BankCodes;
 
 namespace {

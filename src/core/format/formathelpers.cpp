@@ -20,9 +20,9 @@ bool isSpace(QChar c)
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == u'\v';
 }
 
-// The leading number of a text, read like a C library parse: blanks skipped,
-// an optional sign, as many characters as form a number; 0 when none do.
-double leadingDouble(const QString& text)
+// The text a C library parse would read a number from: leading blanks and
+// one plus sign dropped.
+QByteArray numberText(const QString& text)
 {
     qsizetype i = 0;
     while (i < text.size() && isSpace(text.at(i)))
@@ -30,6 +30,14 @@ double leadingDouble(const QString& text)
     QByteArray bytes = text.mid(i).toLatin1();
     if (bytes.startsWith('+'))
         bytes.remove(0, 1);
+    return bytes;
+}
+
+// The leading number of a text, read like a C library parse: blanks skipped,
+// an optional sign, as many characters as form a number; 0 when none do.
+double leadingDouble(const QString& text)
+{
+    const QByteArray bytes = numberText(text);
     double value = 0;
     const auto result = std::from_chars(bytes.constData(), bytes.constData() + bytes.size(), value,
                                         std::chars_format::general);
@@ -38,12 +46,7 @@ double leadingDouble(const QString& text)
 
 long long leadingInteger(const QString& text)
 {
-    qsizetype i = 0;
-    while (i < text.size() && isSpace(text.at(i)))
-        ++i;
-    QByteArray bytes = text.mid(i).toLatin1();
-    if (bytes.startsWith('+'))
-        bytes.remove(0, 1);
+    const QByteArray bytes = numberText(text);
     long long value = 0;
     const auto result = std::from_chars(bytes.constData(), bytes.constData() + bytes.size(), value);
     if (result.ec == std::errc::result_out_of_range)
