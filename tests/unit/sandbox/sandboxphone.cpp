@@ -53,25 +53,22 @@ void SandboxPhone::takeCookie(const std::string& setCookie)
 
 QByteArray SandboxPhone::post(const QString& path, const QByteArray& body, int* status)
 {
-    httplib::Headers headers;
-    if (!m_session.isEmpty())
-        headers.emplace("Cookie", "TPSESSION=" + m_session.toStdString());
-    const auto res = m_client->Post(path.toStdString(), headers, body.toStdString(), "application/x-www-form-urlencoded");
-    m_lastStatus = res ? res->status : 0;
-    m_lastBody = res ? QByteArray::fromStdString(res->body) : QByteArray();
-    if (res && res->has_header("Set-Cookie"))
-        takeCookie(res->get_header_value("Set-Cookie"));
-    if (status)
-        *status = m_lastStatus;
-    return m_lastBody;
+    return send(true, path, body, status);
 }
 
 QByteArray SandboxPhone::get(const QString& path, int* status)
 {
+    return send(false, path, QByteArray(), status);
+}
+
+QByteArray SandboxPhone::send(bool post, const QString& path, const QByteArray& body, int* status)
+{
     httplib::Headers headers;
     if (!m_session.isEmpty())
         headers.emplace("Cookie", "TPSESSION=" + m_session.toStdString());
-    const auto res = m_client->Get(path.toStdString(), headers);
+    const auto res = post ? m_client->Post(path.toStdString(), headers, body.toStdString(),
+                                           "application/x-www-form-urlencoded")
+                          : m_client->Get(path.toStdString(), headers);
     m_lastStatus = res ? res->status : 0;
     m_lastBody = res ? QByteArray::fromStdString(res->body) : QByteArray();
     if (res && res->has_header("Set-Cookie"))

@@ -69,6 +69,8 @@ public:
     static QByteArray encode(const Fields& fields, bool leadingAmpersand);
 
 private:
+    // A POST of body or a GET, with the session cookie; keeps the answer.
+    QByteArray send(bool post, const QString& path, const QByteArray& body, int* status);
     void takeCookie(const std::string& setCookie);
 
     QString m_base;
