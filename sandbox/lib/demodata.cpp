@@ -1,14 +1,13 @@
 #include "sandbox/lib/demodata.h"
 
+#include "core/common/jsonobjectfile.h"
 #include "sandbox/lib/moneytext.h"
 #include "sandbox/lib/passwordhasher.h"
 #include "sandbox/lib/sandboxdatabase.h"
 #include "sandbox/lib/securerandom.h"
 #include "sandbox/lib/sqltransaction.h"
 
-#include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 
 static void initDemoResource()
 {
@@ -17,20 +16,11 @@ static void initDemoResource()
 
 bool DemoData::load(const QString& file, QJsonObject* out, QString* error)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("cannot read demo data %1: %2").arg(file, f.errorString());
+    const auto read = JsonObjectFile::read(file, QStringLiteral("cannot read demo data %1: %2"),
+                                           QStringLiteral("demo data %1 is not a JSON object: %2"), error);
+    if (!read)
         return false;
-    }
-    QJsonParseError pe{};
-    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &pe);
-    if (!doc.isObject()) {
-        if (error)
-            *error = QStringLiteral("demo data %1 is not a JSON object: %2").arg(file, pe.errorString());
-        return false;
-    }
-    *out = doc.object();
+    *out = *read;
     return true;
 }
 

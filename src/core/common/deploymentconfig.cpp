@@ -1,27 +1,18 @@
 #include "core/common/deploymentconfig.h"
 
+#include "core/common/jsonobjectfile.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
 
 bool DeploymentConfig::load(const QString& file, QString* error)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("cannot open deployment configuration %1: %2").arg(file, f.errorString());
+    const auto read = JsonObjectFile::read(file, QStringLiteral("cannot open deployment configuration %1: %2"),
+                                           QStringLiteral("deployment configuration %1 is not a JSON object: %2"),
+                                           error);
+    if (!read)
         return false;
-    }
-    QJsonParseError pe{};
-    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &pe);
-    if (!doc.isObject()) {
-        if (error)
-            *error = QStringLiteral("deployment configuration %1 is not a JSON object: %2")
-                         .arg(file, pe.errorString());
-        return false;
-    }
-    const QJsonObject o = doc.object();
+    const QJsonObject& o = *read;
     urls = o.value(QStringLiteral("Urls")).toObject();
     collectUrls = o.value(QStringLiteral("CollectUrls")).toObject();
     signKey = o.value(QStringLiteral("signKey")).toString();
