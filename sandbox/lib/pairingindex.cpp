@@ -2,113 +2,159 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <mutex>
-#include <unordered_map>
 #include <unordered_set>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 namespace {
-// No latitude or longitude maps to this cell.
-constexpr quint64 kFree = 0x8000000080000000ull;
 constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 constexpr double kEarthRadius = 6371008.8;
 // Shortest length of one degree of latitude, so the cell span never falls
 // short of the distance.
 constexpr double kMetersPerDegreeMin = 110574.0;
 constexpr double kPi = 3.14159265358979323846;
+constexpr double kRad = kPi / 180.0;
+// Large tables sit on huge pages: with small ones every random cell would
+// also miss the TLB, which costs about as much again as the fetch itself.
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+constexpr std::size_t kMinSlots = 1024;
+
+// The one distance formula, with the first point's cosine worked out by the
+// caller so that a query pays it once.
+inline double haversineFrom(double lat1, double lon1, double cosLat1, double lat2, double lon2)
+{
+    const double sLat = std::sin((lat2 - lat1) * kRad / 2);
+    const double sLon = std::sin((lon2 - lon1) * kRad / 2);
+    const double a = sLat * sLat + cosLat1 * std::cos(lat2 * kRad) * sLon * sLon;
+    return 2 * kEarthRadius * std::asin(std::min(1.0, std::sqrt(a)));
+}
 } // namespace
+
+
+void PairingIndex::SlotsFree::operator()(Slot* p) const
+{
+    std::free(p);
+}
 
 PairingIndex::PairingIndex(double distanceMeters, qint64 timeWindowMs)
     : m_distance(distanceMeters),
       m_windowMs(std::max<qint64>(timeWindowMs, 1)),
       m_cellDeg(std::max(2 * distanceMeters / kMetersPerDegreeMin, 1e-5))
 {
-    m_slots.resize(1024);
-    for (Slot& s : m_slots)
-        s.key = kFree;
+    allocate(kMinSlots);
 }
 
-std::size_t PairingIndex::home(CellKey k) const
+void PairingIndex::allocate(std::size_t slots)
+{
+    static_assert(sizeof(Slot) == 128);
+    const std::size_t bytes = slots * sizeof(Slot);
+    const std::size_t align = bytes >= kHugePage ? kHugePage : alignof(Slot);
+    auto* p = static_cast<Slot*>(std::aligned_alloc(align, bytes));
+    if (!p)
+        std::abort();   // out of memory: nothing sensible is left to do
+#ifdef __linux__
+    if (align == kHugePage)
+        madvise(p, bytes, MADV_HUGEPAGE);
+#endif
+    m_slots.reset(p);
+    m_tags = std::make_unique<quint8[]>(slots);   // zeroed: all free
+    m_capacity = slots;
+}
+
+quint64 PairingIndex::hash(CellKey k)
 {
     quint64 x = k + 0x9E3779B97F4A7C15ull;   // splitmix64
     x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
     x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-    return std::size_t(x ^ (x >> 31)) & (m_slots.size() - 1);
+    return x ^ (x >> 31);
+}
+
+std::size_t PairingIndex::findSlotFrom(CellKey k, quint8 tag, std::size_t i) const
+{
+    const std::size_t mask = m_capacity - 1;
+    for (;; i = (i + 1) & mask) {
+        const quint8 t = m_tags[i];
+        if (t == 0)
+            return kNone;
+        if (t == tag && m_slots[i].key == k)
+            return i;
+    }
 }
 
 std::size_t PairingIndex::findSlot(CellKey k) const
 {
-    const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t i = home(k);; i = (i + 1) & mask) {
-        if (m_slots[i].key == k)
-            return i;
-        if (m_slots[i].key == kFree)
-            return kNone;
-    }
+    const quint64 h = hash(k);
+    return findSlotFrom(k, tagOf(h), std::size_t(h) & (m_capacity - 1));
 }
 
 void PairingIndex::grow()
 {
-    std::vector<Slot> old;
-    old.swap(m_slots);
-    m_slots.resize(old.size() * 2);
-    for (Slot& s : m_slots)
-        s.key = kFree;
-    const std::size_t mask = m_slots.size() - 1;
-    for (Slot& s : old) {
-        if (s.key == kFree)
+    std::unique_ptr<Slot[], SlotsFree> old = std::move(m_slots);
+    const std::unique_ptr<quint8[]> oldTags = std::move(m_tags);
+    const std::size_t oldCapacity = m_capacity;
+    allocate(oldCapacity * 2);
+    const std::size_t mask = m_capacity - 1;
+    for (std::size_t j = 0; j < oldCapacity; ++j) {
+        if (oldTags[j] == 0)
             continue;
-        std::size_t i = home(s.key);
-        while (m_slots[i].key != kFree)
+        const Slot& s = old[j];
+        std::size_t i = std::size_t(hash(s.key)) & mask;
+        while (m_tags[i] != 0)
             i = (i + 1) & mask;
-        m_slots[i] = std::move(s);
+        m_slots[i] = s;
+        m_tags[i] = oldTags[j];
     }
 }
 
-PairingIndex::Slot& PairingIndex::slotFor(CellKey k)
+quint32 PairingIndex::takeMore()
 {
-    if (const std::size_t at = findSlot(k); at != kNone)
-        return m_slots[at];
-    if ((m_used + 1) * 2 > m_slots.size())
-        grow();
-    const std::size_t mask = m_slots.size() - 1;
-    std::size_t i = home(k);
-    while (m_slots[i].key != kFree)
-        i = (i + 1) & mask;
-    m_slots[i].key = k;
-    ++m_used;
-    return m_slots[i];
+    if (!m_freeMore.empty()) {
+        const quint32 m = m_freeMore.back();
+        m_freeMore.pop_back();
+        return m;
+    }
+    m_more.emplace_back();
+    return quint32(m_more.size());
+}
+
+void PairingIndex::releaseMore(quint32 more)
+{
+    m_more[more - 1] = std::vector<Entry>();
+    m_freeMore.push_back(more);
 }
 
 void PairingIndex::eraseSlot(std::size_t i)
 {
+    if (m_slots[i].more)
+        releaseMore(m_slots[i].more);
     // Backward-shift deletion keeps every probe sequence unbroken.
-    const std::size_t mask = m_slots.size() - 1;
+    const std::size_t mask = m_capacity - 1;
     std::size_t j = i;
     for (;;) {
         j = (j + 1) & mask;
-        if (m_slots[j].key == kFree)
+        if (m_tags[j] == 0)
             break;
-        const std::size_t k = home(m_slots[j].key);
+        const std::size_t k = std::size_t(hash(m_slots[j].key)) & mask;
         const bool between = i <= j ? (i < k && k <= j) : (i < k || k <= j);
         if (between)
             continue;
-        m_slots[i] = std::move(m_slots[j]);
+        m_slots[i] = m_slots[j];
+        m_tags[i] = m_tags[j];
         i = j;
     }
-    m_slots[i].key = kFree;
-    m_slots[i].entries = std::vector<Entry>();
+    m_tags[i] = 0;
     --m_used;
 }
 
 double PairingIndex::haversineMeters(double lat1, double lon1, double lat2, double lon2)
 {
-    const double rad = kPi / 180.0;
-    const double dLat = (lat2 - lat1) * rad;
-    const double dLon = (lon2 - lon1) * rad;
-    const double a = std::sin(dLat / 2) * std::sin(dLat / 2)
-        + std::cos(lat1 * rad) * std::cos(lat2 * rad) * std::sin(dLon / 2) * std::sin(dLon / 2);
-    return 2 * kEarthRadius * std::asin(std::min(1.0, std::sqrt(a)));
+    return haversineFrom(lat1, lon1, std::cos(lat1 * kRad), lat2, lon2);
 }
 
 qint32 PairingIndex::latCell(double lat) const { return qint32(std::floor(lat / m_cellDeg)); }
@@ -128,7 +174,30 @@ void PairingIndex::insert(const Entry& e)
 {
     const CellKey k = cellOf(e.latitude, e.longitude);
     std::unique_lock lock(m_mutex);
-    slotFor(k).entries.push_back(e);
+    if (const std::size_t at = findSlot(k); at != kNone) {
+        Slot& s = m_slots[at];
+        if (s.count < kInline) {
+            s.first[s.count++] = e;
+        } else {
+            if (!s.more)
+                s.more = takeMore();
+            m_more[s.more - 1].push_back(e);
+        }
+    } else {
+        if ((m_used + 1) * 2 > m_capacity)
+            grow();
+        const std::size_t mask = m_capacity - 1;
+        const quint64 h = hash(k);
+        std::size_t i = std::size_t(h) & mask;
+        while (m_tags[i] != 0)
+            i = (i + 1) & mask;
+        m_tags[i] = tagOf(h);
+        m_slots[i].key = k;
+        m_slots[i].more = 0;
+        m_slots[i].count = 1;
+        m_slots[i].first[0] = e;
+        ++m_used;
+    }
     m_expiries.push({e.expiresMs, k});
     ++m_size;
 }
@@ -138,8 +207,9 @@ std::vector<PairingIndex::Match> PairingIndex::query(double latitude, double lon
 {
     const double dLat = m_distance / kMetersPerDegreeMin;
     const double edgeLat = std::min(89.9, std::abs(latitude) + dLat);
-    const double cosLat = std::max(std::cos(edgeLat * kPi / 180.0), 0.01);
-    const double dLon = std::min(dLat / cosLat, 180.0);
+    const double cosEdge = std::max(std::cos(edgeLat * kRad), 0.01);
+    const double dLon = std::min(dLat / cosEdge, 180.0);
+    const double cosLat = std::cos(latitude * kRad);
 
     const qint32 lat0 = latCell(latitude - dLat);
     const qint32 lat1 = latCell(latitude + dLat);
@@ -162,69 +232,87 @@ std::vector<PairingIndex::Match> PairingIndex::query(double latitude, double lon
     const double boxLon = dLon * 1.01;
 
     std::vector<Match> found;
+    auto consider = [&](const Entry& e) {
+        if (e.expiresMs <= nowMs || std::llabs(e.timeMs - timeMs) > m_windowMs)
+            return;
+        if (std::abs(e.latitude - latitude) > boxLat)
+            return;
+        double dl = std::abs(e.longitude - longitude);
+        if (dl > 180.0)
+            dl = 360.0 - dl;
+        if (dl > boxLon)
+            return;
+        const double d = haversineFrom(latitude, longitude, cosLat, e.latitude, e.longitude);
+        if (d <= m_distance)
+            found.push_back({e, d});
+    };
     {
         std::shared_lock lock(m_mutex);
-        // Gather the cells first and fetch their slots together; most are
-        // empty, and the rest need one more fetch for their entries.
-        CellKey keys[64];
-        std::size_t at[64];
-        std::vector<CellKey> many;
+        // Gather the cells first, find their slots by tag alone and fetch
+        // those lines together: a cell's first entry comes with its slot, so
+        // one round trip serves most queries, and empty cells cost none.
+        constexpr int kBatch = 64;
+        const std::size_t mask = m_capacity - 1;
+        CellKey keys[kBatch];
+        std::size_t at[kBatch];
+        quint8 tags[kBatch];
         int n = 0;
+        auto flush = [&] {
+            for (int i = 0; i < n; ++i) {
+                const quint64 h = hash(keys[i]);
+                tags[i] = tagOf(h);
+                // Every slot whose tag matches, so that a false match costs
+                // no extra round trip.
+                at[i] = kNone;
+                for (std::size_t j = std::size_t(h) & mask; m_tags[j] != 0; j = (j + 1) & mask) {
+                    if (m_tags[j] != tags[i])
+                        continue;
+                    if (at[i] == kNone)
+                        at[i] = j;
+                    const char* line = reinterpret_cast<const char*>(&m_slots[j]);
+                    __builtin_prefetch(line);
+                    __builtin_prefetch(line + 64);
+                }
+            }
+            for (int i = 0; i < n; ++i) {
+                if (at[i] != kNone)
+                    at[i] = findSlotFrom(keys[i], tags[i], at[i]);
+                if (at[i] != kNone && m_slots[at[i]].more)
+                    __builtin_prefetch(m_more[m_slots[at[i]].more - 1].data());
+            }
+            for (int i = 0; i < n; ++i) {
+                if (at[i] == kNone)
+                    continue;
+                const Slot& s = m_slots[at[i]];
+                for (quint32 k = 0; k < s.count; ++k)
+                    consider(s.first[k]);
+                if (s.more)
+                    for (const Entry& e : m_more[s.more - 1])
+                        consider(e);
+            }
+            n = 0;
+        };
         for (qint32 la = lat0; la <= lat1; ++la)
             for (int r = 0; r < ranges; ++r)
                 for (qint32 lc = lonCell(lonRanges[r].first), end = lonCell(lonRanges[r].second); lc <= end; ++lc) {
-                    if (n < 64)
-                        keys[n++] = key(la, lc);
-                    else
-                        many.push_back(key(la, lc));
+                    keys[n++] = key(la, lc);
+                    if (n == kBatch)
+                        flush();
                 }
-        for (int i = 0; i < n; ++i)
-            __builtin_prefetch(&m_slots[home(keys[i])]);
-        for (int i = 0; i < n; ++i) {
-            at[i] = findSlot(keys[i]);
-            if (at[i] != kNone && !m_slots[at[i]].entries.empty())
-                __builtin_prefetch(m_slots[at[i]].entries.data());
-        }
-        auto scan = [&](const std::vector<Entry>& entries) {
-            for (const Entry& e : entries) {
-                if (e.expiresMs <= nowMs || std::llabs(e.timeMs - timeMs) > m_windowMs)
-                    continue;
-                if (std::abs(e.latitude - latitude) > boxLat)
-                    continue;
-                double dl = std::abs(e.longitude - longitude);
-                if (dl > 180.0)
-                    dl = 360.0 - dl;
-                if (dl > boxLon)
-                    continue;
-                const double d = haversineMeters(latitude, longitude, e.latitude, e.longitude);
-                if (d <= m_distance)
-                    found.push_back({e, d});
-            }
-        };
-        for (int i = 0; i < n; ++i)
-            if (at[i] != kNone)
-                scan(m_slots[at[i]].entries);
-        for (const CellKey k : many)
-            if (const std::size_t i = findSlot(k); i != kNone)
-                scan(m_slots[i].entries);
+        flush();
     }
     // Newest announcement per group wins; then nearest first.
     if (found.size() > 1) {
-        std::unordered_map<qint64, std::size_t> best;
-        std::vector<Match> unique;
-        unique.reserve(found.size());
-        for (const Match& m : found) {
-            const auto it = best.find(m.entry.groupKey);
-            if (it == best.end()) {
-                best.emplace(m.entry.groupKey, unique.size());
-                unique.push_back(m);
-            } else if (m.entry.timeMs > unique[it->second].entry.timeMs
-                       || (m.entry.timeMs == unique[it->second].entry.timeMs
-                           && m.entry.id > unique[it->second].entry.id)) {
-                unique[it->second] = m;
-            }
-        }
-        found.swap(unique);
+        std::sort(found.begin(), found.end(), [](const Match& a, const Match& b) {
+            if (a.entry.groupKey != b.entry.groupKey)
+                return a.entry.groupKey < b.entry.groupKey;
+            if (a.entry.timeMs != b.entry.timeMs)
+                return a.entry.timeMs > b.entry.timeMs;
+            return a.entry.id > b.entry.id;
+        });
+        found.erase(std::unique(found.begin(), found.end(),
+                                [](const Match& a, const Match& b) { return a.entry.groupKey == b.entry.groupKey; }),
+                    found.end());
         std::sort(found.begin(), found.end(), [](const Match& a, const Match& b) {
             if (a.distanceMeters != b.distanceMeters)
                 return a.distanceMeters < b.distanceMeters;
@@ -247,12 +335,35 @@ void PairingIndex::purgeExpired(qint64 nowMs)
         const std::size_t i = findSlot(k);
         if (i == kNone)
             continue;
-        auto& v = m_slots[i].entries;
-        const auto keep = std::remove_if(v.begin(), v.end(), [nowMs](const Entry& e) { return e.expiresMs <= nowMs; });
-        m_size -= std::size_t(v.end() - keep);
-        v.erase(keep, v.end());
-        if (v.empty())
+        Slot& s = m_slots[i];
+        std::vector<Entry>* rest = s.more ? &m_more[s.more - 1] : nullptr;
+        if (rest) {
+            const auto keep = std::remove_if(rest->begin(), rest->end(),
+                                             [nowMs](const Entry& e) { return e.expiresMs <= nowMs; });
+            m_size -= std::size_t(rest->end() - keep);
+            rest->erase(keep, rest->end());
+        }
+        quint32 live = 0;
+        for (quint32 j = 0; j < s.count; ++j) {
+            if (s.first[j].expiresMs > nowMs)
+                s.first[live++] = s.first[j];
+            else
+                --m_size;
+        }
+        // Refill the inline places from the spill.
+        while (live < quint32(kInline) && rest && !rest->empty()) {
+            s.first[live++] = rest->back();
+            rest->pop_back();
+        }
+        s.count = live;
+        if (live == 0) {
             eraseSlot(i);
+            continue;
+        }
+        if (rest && rest->empty()) {
+            releaseMore(s.more);
+            s.more = 0;
+        }
     }
 }
 

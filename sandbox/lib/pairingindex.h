@@ -1,17 +1,21 @@
 #pragma once
 
 #include <QtGlobal>
+#include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <queue>
 #include <shared_mutex>
 #include <vector>
 
 // In-memory index of live payee announcements by place and time: a grid of
-// cells twice the pairing distance wide, each holding its live announcements,
-// so that a query looks at the two to six cells around the payer instead of
-// every announcement; a heap in expiry order lets the purge drop what ran out
-// without a scan. The cells sit in one open-addressing table, so that a
-// query's few memory fetches can be issued together. Safe for concurrent use.
+// cells twice the pairing distance wide, so that a query looks at the two to
+// six cells around the payer instead of every announcement; a heap in expiry
+// order lets the purge drop what ran out without a scan. Each cell is a slot
+// of an open-addressing table holding its first two announcements; a
+// byte per slot, small enough to stay cached, tells which slots may hold a
+// cell, so a query fetches only the lines of occupied cells, all at once.
+// Safe for concurrent use.
 class PairingIndex final
 {
 public:
@@ -53,10 +57,19 @@ private:
     qint32 lonCell(double lon) const;
     static CellKey key(qint32 latCell, qint32 lonCell);
 
-    struct Slot
+    // Two cache lines: nearly every cell holds one or two announcements,
+    // which then need no fetch beyond the slot; the rest spill into m_more.
+    static constexpr int kInline = 2;
+    struct alignas(128) Slot
     {
         CellKey key;
-        std::vector<Entry> entries;
+        quint32 more;     // 1 + index into m_more, 0 when all entries are inline
+        quint32 count;    // entries inline
+        Entry first[kInline];
+    };
+    struct SlotsFree
+    {
+        void operator()(Slot* p) const;
     };
     struct Expiry
     {
@@ -65,18 +78,26 @@ private:
         bool operator>(const Expiry& o) const { return expiresMs > o.expiresMs; }
     };
 
-    std::size_t home(CellKey k) const;
+    static quint64 hash(CellKey k);
+    static quint8 tagOf(quint64 h) { return std::max<quint8>(quint8(h >> 56), 1); }   // 0 marks a free slot
     std::size_t findSlot(CellKey k) const;   // the slot holding k, or npos
-    Slot& slotFor(CellKey k);                 // holding k, made when absent
+    std::size_t findSlotFrom(CellKey k, quint8 tag, std::size_t i) const;
     void eraseSlot(std::size_t i);
+    void allocate(std::size_t slots);
     void grow();
+    quint32 takeMore();
+    void releaseMore(quint32 more);
 
     const double m_distance;
     const qint64 m_windowMs;
     const double m_cellDeg;
     mutable std::shared_mutex m_mutex;
-    std::vector<Slot> m_slots;   // power-of-two size, linear probing
+    std::unique_ptr<Slot[], SlotsFree> m_slots;   // power-of-two size, linear probing
+    std::unique_ptr<quint8[]> m_tags;               // one per slot, 0 when free
+    std::size_t m_capacity = 0;
     std::size_t m_used = 0;
+    std::vector<std::vector<Entry>> m_more;       // a cell's entries after its first
+    std::vector<quint32> m_freeMore;
     std::priority_queue<Expiry, std::vector<Expiry>, std::greater<Expiry>> m_expiries;
     std::size_t m_size = 0;
 };
