@@ -63,7 +63,10 @@ bool Node::Data::Key::equals(QStringView key) const
 
 QString Node::Data::Key::toString() const
 {
-    return suffix < 0 ? base : base + QString::number(suffix);
+    if (suffix >= 0)
+        return base + QString::number(suffix);
+    // A raw view into an arena's names must not outlive the arena.
+    return base.isEmpty() || base.capacity() > 0 ? base : QString(base.constData(), base.size());
 }
 
 quint64 Node::Data::Key::hash(QStringView key)
@@ -91,7 +94,46 @@ bool Node::Data::Key::operator==(const Key& o) const
     return equals(o.toString());
 }
 
-// ---- map storage ---------------------------------------------------------------
+// ---- storage --------------------------------------------------------------------
+
+Node::Data::Data(const Data& o) : keyArena(o.arena ? o.arena : o.keyArena), payload(o.payload)
+{
+    if (keyArena)
+        keyArena->retain();
+}
+
+Node::Data::~Data()
+{
+    delete index.load(std::memory_order_relaxed);
+    if (keyArena)
+        keyArena->release();
+}
+
+Node::Data::Arena::~Arena()
+{
+    // Nothing else in the pool holds anything outside it.
+    for (Index* i = indexes.load(std::memory_order_acquire); i;) {
+        Index* next = i->next;
+        delete i;
+        i = next;
+    }
+}
+
+void Node::retain(Data* data)
+{
+    if (data->arena)
+        data->arena->retain();
+    else
+        data->refs.fetch_add(1, std::memory_order_relaxed);
+}
+
+void Node::release(Data* data)
+{
+    if (data->arena)
+        data->arena->release();
+    else if (data->refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        delete data;
+}
 
 const Node::Data::Index* Node::Data::ensureIndex() const
 {
@@ -114,6 +156,13 @@ const Node::Data::Index* Node::Data::ensureIndex() const
     if (!index.compare_exchange_strong(expected, made, std::memory_order_acq_rel)) {
         delete made;
         return expected;
+    }
+    if (arena) {
+        // Pooled data is never destroyed by itself; its arena frees the index.
+        Index* head = arena->indexes.load(std::memory_order_relaxed);
+        do {
+            made->next = head;
+        } while (!arena->indexes.compare_exchange_weak(head, made, std::memory_order_acq_rel));
     }
     return made;
 }
@@ -161,7 +210,7 @@ Node Node::text(const QString& t)
 {
     Node n;
     n.m_kind = Kind::Text;
-    n.d = std::make_shared<Data>(Data::TextData);
+    n.d = new Data(Data::TextData);
     n.d->text() = t;
     return n;
 }
@@ -184,7 +233,7 @@ Node Node::number(double v)
 {
     Node n;
     n.m_kind = Kind::Number;
-    n.m_number = v;
+    n.m_value.number = v;
     return n;
 }
 
@@ -192,7 +241,7 @@ Node Node::boolean(bool v)
 {
     Node n;
     n.m_kind = Kind::Bool;
-    n.m_flag = v;
+    n.m_value.flag = v;
     return n;
 }
 
@@ -207,7 +256,7 @@ Node Node::bytes(const QByteArray& b)
 {
     Node n;
     n.m_kind = Kind::Bytes;
-    n.d = std::make_shared<Data>(Data::BytesData);
+    n.d = new Data(Data::BytesData);
     n.d->bytes() = b;
     return n;
 }
@@ -217,8 +266,10 @@ void Node::become(Kind k)
     m_kind = k;
     m_utf8 = false;
     m_length = 0;
-    m_offset = 0;
-    d = std::make_shared<Data>(k == Kind::List ? Data::ListData : Data::MapData);
+    m_value.offset = 0;
+    Data* old = std::exchange(d, new Data(k == Kind::List ? Data::ListData : Data::MapData));
+    if (old)
+        release(old);
 }
 
 Node::Kind Node::kind() const { return m_kind; }
@@ -228,7 +279,7 @@ QString Node::toText() const
     if (m_kind != Kind::Text)
         return emptyString();
     if (m_utf8)
-        return QString::fromUtf8(d->bytes().constData() + m_offset, m_length);
+        return QString::fromUtf8(d->bytes().constData() + m_value.offset, m_length);
     return d->text();
 }
 
@@ -237,18 +288,21 @@ QByteArray Node::toBytes() const
     switch (m_kind) {
     case Kind::Bytes: return d->bytes();
     case Kind::Text:
-        return m_utf8 ? QByteArray(d->bytes().constData() + m_offset, m_length) : d->text().toUtf8();
+        return m_utf8 ? QByteArray(d->bytes().constData() + m_value.offset, m_length) : d->text().toUtf8();
     default: return {};
     }
 }
 
-double Node::toNumber() const { return m_kind == Kind::Number ? m_number : 0.0; }
-bool Node::toBool() const { return m_kind == Kind::Bool && m_flag; }
+double Node::toNumber() const { return m_kind == Kind::Number ? m_value.number : 0.0; }
+bool Node::toBool() const { return m_kind == Kind::Bool && m_value.flag; }
 
 Node::Data& Node::detach()
 {
-    if (d.use_count() > 1)
-        d = std::make_shared<Data>(*d);
+    // A parsed tree is never changed in place, even when this is its only handle.
+    if (d->arena || d->refs.load(std::memory_order_acquire) > 1) {
+        Data* copy = new Data(*d);
+        release(std::exchange(d, copy));
+    }
     return *d;
 }
 
@@ -432,8 +486,8 @@ QJsonValue Node::toJson() const
     case Kind::None:
     case Kind::Null: return QJsonValue(QJsonValue::Null);
     case Kind::Text: return toText();
-    case Kind::Number: return m_number;
-    case Kind::Bool: return m_flag;
+    case Kind::Number: return m_value.number;
+    case Kind::Bool: return m_value.flag;
     case Kind::Bytes: {
         QJsonObject o;
         o.insert(QStringLiteral("base64"), QString::fromLatin1(d->bytes().toBase64()));
@@ -509,8 +563,8 @@ void Node::writeJson(QByteArray& out, bool indented, int depth) const
     case Kind::None:
     case Kind::Null: out += "null"; return;
     case Kind::Text: writeJsonString(out, toBytes()); return;
-    case Kind::Number: writeNumber(out, m_number); return;
-    case Kind::Bool: out += m_flag ? "true" : "false"; return;
+    case Kind::Number: writeNumber(out, m_value.number); return;
+    case Kind::Bool: out += m_value.flag ? "true" : "false"; return;
     case Kind::Bytes:
         out += indented ? "{\"base64\": \"" : "{\"base64\":\"";
         out += d->bytes().toBase64();
@@ -602,11 +656,11 @@ bool Node::operator==(const Node& other) const
     case Kind::Null: return true;
     case Kind::Text:
         if (m_utf8 && other.m_utf8)
-            return QByteArrayView(d->bytes().constData() + m_offset, m_length)
-                == QByteArrayView(other.d->bytes().constData() + other.m_offset, other.m_length);
+            return QByteArrayView(d->bytes().constData() + m_value.offset, m_length)
+                == QByteArrayView(other.d->bytes().constData() + other.m_value.offset, other.m_length);
         return toText() == other.toText();
-    case Kind::Number: return m_number == other.m_number;
-    case Kind::Bool: return m_flag == other.m_flag;
+    case Kind::Number: return m_value.number == other.m_value.number;
+    case Kind::Bool: return m_value.flag == other.m_value.flag;
     case Kind::Bytes: return d == other.d || d->bytes() == other.d->bytes();
     case Kind::List: return d == other.d || d->items() == other.d->items();
     case Kind::Map: {

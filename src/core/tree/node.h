@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <utility>
 
 // One node of a response tree: text or a map of text keys (from XML), and
 // from JSON answers also a list, a number, a boolean or null. An exchange's
@@ -20,6 +21,33 @@ public:
     enum class Kind { None, Text, Map, List, Number, Bool, Null, Bytes };
 
     Node();   // None
+    Node(const Node& o) : m_kind(o.m_kind), m_utf8(o.m_utf8), m_length(o.m_length), m_value(o.m_value), d(o.d)
+    {
+        if (d)
+            retain(d);
+    }
+    Node(Node&& o) noexcept : m_kind(o.m_kind), m_utf8(o.m_utf8), m_length(o.m_length), m_value(o.m_value), d(o.d)
+    {
+        o.m_kind = Kind::None;
+        o.d = nullptr;
+    }
+    Node& operator=(const Node& o)
+    {
+        Node copy(o);
+        swap(copy);
+        return *this;
+    }
+    Node& operator=(Node&& o) noexcept
+    {
+        Node moved(std::move(o));
+        swap(moved);
+        return *this;
+    }
+    ~Node()
+    {
+        if (d)
+            release(d);
+    }
     static Node text(const QString& t);
     static Node map();
     static Node list();
@@ -82,14 +110,27 @@ private:
     Data& detach();
     void become(Kind k);
     void writeJson(QByteArray& out, bool indented, int depth) const;
+    void swap(Node& o) noexcept
+    {
+        std::swap(m_kind, o.m_kind);
+        std::swap(m_utf8, o.m_utf8);
+        std::swap(m_length, o.m_length);
+        std::swap(m_value, o.m_value);
+        std::swap(d, o.d);
+    }
+    static void retain(Data* data);
+    static void release(Data* data);
 
+    union Scalar {
+        qint64 offset = 0;
+        double number;
+        bool flag;
+    };
     Kind m_kind = Kind::None;
     bool m_utf8 = false;   // Text: a UTF-8 slice of a shared buffer
     qint32 m_length = 0;
-    union {
-        qint64 m_offset = 0;
-        double m_number;
-        bool m_flag;
-    };
-    std::shared_ptr<Data> d;   // maps, lists, bytes and texts
+    Scalar m_value;
+    // Maps, lists, bytes and texts; counted by hand (see nodedata.h) so a
+    // parsed tree's inner links cost nothing to make or to drop.
+    Data* d = nullptr;
 };

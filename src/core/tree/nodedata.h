@@ -13,8 +13,15 @@
 // vector of entries in insertion order with a hash index made on first use;
 // keys of numbered siblings are kept as base name and number, so a list of
 // many "Element" children needs no text per key.
+//
+// Data made by hand lives on the heap with its own count. A parsed tree's
+// data lives in the tree's arena instead: one count for the whole tree,
+// links inside it are not counted, nothing in it is freed alone and it is
+// never changed (a change works on a heap copy).
 struct Node::Data
 {
+    struct Arena;
+
     struct Key
     {
         QString base;
@@ -35,6 +42,7 @@ struct Node::Data
     {
         std::vector<qint32> slots;
         quint64 mask = 0;
+        Index* next = nullptr;   // the arena's list of indexes made for its maps
     };
 
     using Entries = std::pmr::vector<Entry>;   // a parsed tree keeps these in its own pool
@@ -50,10 +58,15 @@ struct Node::Data
         case ListData: payload.emplace<Items>(); break;
         }
     }
-    // A copy lives on the ordinary heap, whatever the original used.
-    Data(const Data& o) : payload(o.payload) {}
+    // A copy lives on the ordinary heap, whatever the original used. Keys
+    // copied from a parsed tree still point into its arena's names.
+    Data(const Data& o);
     Data& operator=(const Data&) = delete;
-    ~Data() { delete index.load(std::memory_order_relaxed); }
+    ~Data();
+
+    mutable std::atomic<int> refs{1};   // heap data only
+    Arena* arena = nullptr;             // the arena this data lives in
+    Arena* keyArena = nullptr;          // the arena some of this map's keys point into
 
     // Text written by the caller; the bytes of a Bytes node or the UTF-8
     // buffer that text slices point into; a map's entries; a list's items.
@@ -77,25 +90,59 @@ private:
     mutable std::atomic<Index*> index{nullptr};
 };
 
+struct Node::Data::Arena
+{
+    explicit Arena(size_t initialSize) : pool(initialSize) { texts.arena = this; }
+    ~Arena();
+    Arena(const Arena&) = delete;
+    Arena& operator=(const Arena&) = delete;
+
+    // Placement in the pool; the caller links it into the tree.
+    Data* makeMap()
+    {
+        Data* m = new (pool.allocate(sizeof(Data), alignof(Data))) Data(MapData, &pool);
+        m->arena = this;
+        return m;
+    }
+    void retain() { refs.fetch_add(1, std::memory_order_relaxed); }
+    void release()
+    {
+        if (refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete this;
+    }
+
+    std::atomic<int> refs{1};
+    std::pmr::monotonic_buffer_resource pool;
+    // All leaf texts of the document, as UTF-8; leaves are slices of it.
+    Data texts{BytesData};
+    // Element names; keys in the tree are raw views of these.
+    std::vector<QString> names;
+    std::atomic<Index*> indexes{nullptr};
+};
+
 // Direct construction for the tree builders.
 struct NodeAccess
 {
-    static Node textSlice(const std::shared_ptr<Node::Data>& buffer, qsizetype offset, qsizetype length)
+    // An uncounted link to a slice of the arena's texts.
+    static Node textSlice(Node::Data::Arena* arena, qsizetype offset, qsizetype length)
     {
         Node n;
         n.m_kind = Node::Kind::Text;
         n.m_utf8 = true;
-        n.m_offset = offset;
+        n.m_value.offset = offset;
         n.m_length = qint32(length);
-        n.d = buffer;
+        n.d = &arena->texts;
         return n;
     }
-    static Node map(std::shared_ptr<Node::Data> data)
+    // An uncounted link to a map in an arena.
+    static Node pooledMap(Node::Data* data)
     {
         Node n;
         n.m_kind = Node::Kind::Map;
-        n.d = std::move(data);
+        n.d = data;
         return n;
     }
-    static Node::Data* data(const Node& n) { return n.d.get(); }
+    // Drops a link without counting it down.
+    static void forget(Node& n) { n.d = nullptr; }
+    static Node::Data* data(const Node& n) { return n.d; }
 };

@@ -18,31 +18,6 @@ namespace {
 
 using Key = Node::Data::Key;
 
-// The memory of one parsed tree: its maps and their entries come from one
-// growing pool, released as a whole when the last node of the tree goes.
-// Nothing is handed back piecemeal, which spares the many small frees.
-using Pool = std::pmr::monotonic_buffer_resource;
-
-template <class T>
-struct PoolAllocator
-{
-    using value_type = T;
-    std::shared_ptr<Pool> pool;
-
-    explicit PoolAllocator(std::shared_ptr<Pool> p) : pool(std::move(p)) {}
-    template <class U>
-    PoolAllocator(const PoolAllocator<U>& o) : pool(o.pool)
-    {
-    }
-    T* allocate(size_t n) { return static_cast<T*>(pool->allocate(n * sizeof(T), alignof(T))); }
-    void deallocate(T*, size_t) {}
-    template <class U>
-    bool operator==(const PoolAllocator<U>& o) const
-    {
-        return pool == o.pool;
-    }
-};
-
 struct NameHash
 {
     using is_transparent = void;
@@ -108,22 +83,38 @@ struct Frame
     std::unique_ptr<ExactKeys> exact;
 };
 
+using Arena = Node::Data::Arena;
+
 struct BuildState
 {
+    // The whole tree, its maps, entries and texts, lives in one arena that
+    // grows from about the answer's size and goes as a whole.
     explicit BuildState(qsizetype inputSize)
-        : pool(std::make_shared<Pool>(size_t(std::max<qsizetype>(inputSize, 4096))))
+        : arena(new Arena(size_t(std::max<qsizetype>(inputSize, 4096)))), root(arena->makeMap()),
+          texts(arena->texts.bytes())
     {
     }
+    ~BuildState()
+    {
+        // Links inside the arena are not counted; an unfinished tree goes with it.
+        for (Frame& f : frames) {
+            for (Node::Data::Entry& e : f.children)
+                NodeAccess::forget(e.value);
+        }
+        if (arena)
+            arena->release();
+    }
+    BuildState(const BuildState&) = delete;
+    BuildState& operator=(const BuildState&) = delete;
 
     XML_Parser parser = nullptr;
-    std::shared_ptr<Pool> pool;
-    std::shared_ptr<Node::Data> root = std::make_shared<Node::Data>(Node::Data::MapData);
-    // All leaf texts of the document, as UTF-8; leaves are slices of it.
-    std::shared_ptr<Node::Data> texts = std::make_shared<Node::Data>(Node::Data::BytesData);
+    Arena* arena;
+    Node::Data* root;
+    QByteArray& texts;
     std::vector<Frame> frames;   // reused; the first `depth` are open
     int depth = 0;
     std::unordered_map<std::string, int, NameHash, std::equal_to<>> nameIds;
-    std::vector<QString> names;
+    std::vector<QString> names;   // raw views of the arena's names
     QString error;
 
     // Names seen last at each depth: a list or a run of records repeats
@@ -158,7 +149,8 @@ struct BuildState
         auto it = nameIds.find(view);
         if (it == nameIds.end()) {
             it = nameIds.emplace(std::string(view), int(names.size())).first;
-            names.push_back(QString::fromUtf8(view.data(), qsizetype(view.size())));
+            const QString& owned = arena->names.emplace_back(QString::fromUtf8(view.data(), qsizetype(view.size())));
+            names.push_back(QString::fromRawData(owned.constData(), owned.size()));
         }
         return it->second;
     }
@@ -215,7 +207,7 @@ struct BuildState
             if (!parent.hasChild) {
                 parent.hasChild = true;
                 // Text before the first child is not the element's text.
-                texts->bytes().truncate(parent.textStart);
+                texts.truncate(parent.textStart);
             }
             const char last = rawName[len - 1];
             if (!parent.exact && last >= '0' && last <= '9')
@@ -242,7 +234,7 @@ struct BuildState
         f.key = std::move(key);
         f.children.clear();
         f.hasChild = false;
-        f.textStart = texts->bytes().size();
+        f.textStart = texts.size();
         f.counts.clear();
         f.exact.reset();
     }
@@ -254,13 +246,13 @@ struct BuildState
         Frame& f = frames[size_t(--depth)];
         Node value;
         if (f.hasChild) {
-            auto map = std::allocate_shared<Node::Data>(PoolAllocator<Node::Data>(pool), Node::Data::MapData, pool.get());
+            Node::Data* map = arena->makeMap();
             map->entries().reserve(f.children.size());
             std::move(f.children.begin(), f.children.end(), std::back_inserter(map->entries()));
             f.children.clear();
-            value = NodeAccess::map(std::move(map));
+            value = NodeAccess::pooledMap(map);
         } else {
-            value = NodeAccess::textSlice(texts, f.textStart, texts->bytes().size() - f.textStart);
+            value = NodeAccess::textSlice(arena, f.textStart, texts.size() - f.textStart);
         }
         if (depth == 0)
             root->entries().push_back({std::move(f.key), std::move(value)});
@@ -272,7 +264,7 @@ struct BuildState
     {
         // Text between children is dropped, so only a leaf collects it.
         if (depth > 0 && !frames[size_t(depth - 1)].hasChild)
-            texts->bytes().append(s, len);
+            texts.append(s, len);
     }
 };
 
@@ -308,7 +300,7 @@ ParsedTree XmlTreeBuilder::parse(const char* data, qsizetype size)
     XML_SetUserData(state.parser, &state);
     XML_SetElementHandler(state.parser, onStart, onEnd);
     XML_SetCharacterDataHandler(state.parser, onCharacters);
-    state.texts->bytes().reserve(size / 2);
+    state.texts.reserve(size / 2);
 
     // expat takes int lengths; feed large answers in pieces.
     constexpr qsizetype chunk = 1 << 30;
@@ -331,7 +323,10 @@ ParsedTree XmlTreeBuilder::parse(const char* data, qsizetype size)
     if (!state.error.isEmpty())
         return ParsedTree::failure(state.error);
     // Give back what the text buffer reserved but did not use.
-    if (state.texts->bytes().capacity() > 2 * state.texts->bytes().size() + 4096)
-        state.texts->bytes().squeeze();
-    return ParsedTree::success(NodeAccess::map(std::move(state.root)));
+    if (state.texts.capacity() > 2 * state.texts.size() + 4096)
+        state.texts.squeeze();
+    // The root takes over the state's count of the arena.
+    const Node tree = NodeAccess::pooledMap(state.root);
+    state.arena = nullptr;
+    return ParsedTree::success(tree);
 }
