@@ -1,6 +1,7 @@
 #include "sandbox/lib/sandboxsettings.h"
 
-#include <QFile>
+#include "core/common/jsonobjectfile.h"
+
 #include <QJsonDocument>
 #include <QSaveFile>
 
@@ -131,21 +132,12 @@ std::optional<QString> SandboxSettings::applyAll(const QJsonObject& o)
 
 std::optional<SandboxSettings> SandboxSettings::load(const QString& file, QString* error)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("cannot read settings %1: %2").arg(file, f.errorString());
+    const auto read = JsonObjectFile::read(file, QStringLiteral("cannot read settings %1: %2"),
+                                           QStringLiteral("settings %1 are not a JSON object: %2"), error);
+    if (!read)
         return std::nullopt;
-    }
-    QJsonParseError pe{};
-    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &pe);
-    if (!doc.isObject()) {
-        if (error)
-            *error = QStringLiteral("settings %1 are not a JSON object: %2").arg(file, pe.errorString());
-        return std::nullopt;
-    }
     SandboxSettings s;
-    if (const auto bad = s.apply(doc.object())) {
+    if (const auto bad = s.apply(*read)) {
         if (error)
             *error = QStringLiteral("%1: %2").arg(file, *bad);
         return std::nullopt;
