@@ -56,17 +56,24 @@ void statusBar(QPainter& p)
     DrawKit::text(p, QRectF(0, 0, 320, 20), u"9:41"_s, 12, true, Palette::white(), Qt::AlignCenter);
 }
 
+// The status bar, then the screen below it on its background; the painter
+// is saved, moved below the bar and clipped to the screen until restore().
+void beginScreen(QPainter& p, const QString& background)
+{
+    statusBar(p);
+    p.save();
+    p.translate(0, 20);
+    p.setClipRect(QRectF(0, 0, 320, 548));
+    putIn(p, background, QRectF(0, 0, 320, 548));
+}
+
 // Caps in the order the layouts give them.
 QMargins caps(int top, int left, int bottom, int right) { return {left, top, right, bottom}; }
 } // namespace
 
 void ContactSheet::drawHomeMock(QPainter& p)
 {
-    statusBar(p);
-    p.save();
-    p.translate(0, 20);
-    p.setClipRect(QRectF(0, 0, 320, 548));
-    putIn(p, u"common_img_bg.png"_s, QRectF(0, 0, 320, 548));
+    beginScreen(p, u"common_img_bg.png"_s);
     put(p, u"home_icon_norvane1.png"_s, QPointF(0, 0));
     const struct { const char* image; QString title; qreal x, w; } buttons[] = {
         {"home_btn_pay.png", u"付款"_s, 0, 105}, {"home_btn_receipt.png", u"收款"_s, 107, 106},
@@ -94,11 +101,7 @@ void ContactSheet::drawHomeMock(QPainter& p)
 
 void ContactSheet::drawFormMock(QPainter& p)
 {
-    statusBar(p);
-    p.save();
-    p.translate(0, 20);
-    p.setClipRect(QRectF(0, 0, 320, 548));
-    putIn(p, u"common_img_bg.png"_s, QRectF(0, 0, 320, 548));
+    beginScreen(p, u"common_img_bg.png"_s);
     put(p, u"common_img_navBar.png"_s, QPointF(0, 0));
     const QRectF back(6, 6.5, 52, 31);
     put(p, u"common_btn_back.png"_s, back.topLeft());
@@ -165,11 +168,7 @@ void ContactSheet::drawFormMock(QPainter& p)
 
 void ContactSheet::drawMenuMock(QPainter& p)
 {
-    statusBar(p);
-    p.save();
-    p.translate(0, 20);
-    p.setClipRect(QRectF(0, 0, 320, 548));
-    putIn(p, u"setting_img_settingBG.png"_s, QRectF(0, 0, 320, 548));
+    beginScreen(p, u"setting_img_settingBG.png"_s);
     const QString titles[] = {u"收款账户管理"_s, u"分享给好友"_s, u"去评分"_s, u"常见问题"_s, u"意见反馈"_s, u"关于"_s};
     const QString icons[] = {u"receipt"_s, u"share"_s, u"like"_s, u"faq"_s, u"feedback"_s, u"about"_s};
     for (int row = 0; row < 6; ++row) {
