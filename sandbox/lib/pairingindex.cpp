@@ -112,27 +112,76 @@ void PairingIndex::grow()
     }
 }
 
-quint32 PairingIndex::takeMore()
+struct PairingIndex::Spill
 {
-    if (!m_freeMore.empty()) {
-        const quint32 m = m_freeMore.back();
-        m_freeMore.pop_back();
-        return m;
-    }
-    m_more.emplace_back();
-    return quint32(m_more.size());
-}
+    quint32 size;
+    quint32 capacity;
 
-void PairingIndex::releaseMore(quint32 more)
+    qint64* times() { return reinterpret_cast<qint64*>(this + 1); }
+    const qint64* times() const { return reinterpret_cast<const qint64*>(this + 1); }
+    Entry* entries() { return reinterpret_cast<Entry*>(times() + capacity); }
+    const Entry* entries() const { return reinterpret_cast<const Entry*>(times() + capacity); }
+
+    static Spill* make(quint32 capacity, const Spill* from)
+    {
+        auto* s = static_cast<Spill*>(std::malloc(sizeof(Spill) + capacity * (sizeof(qint64) + sizeof(Entry))));
+        if (!s)
+            std::abort();   // out of memory: nothing sensible is left to do
+        s->size = from ? from->size : 0;
+        s->capacity = capacity;
+        if (from) {
+            std::memcpy(s->times(), from->times(), from->size * sizeof(qint64));
+            std::memcpy(static_cast<void*>(s->entries()), from->entries(), from->size * sizeof(Entry));
+        }
+        return s;
+    }
+    static void push(Spill*& s, const Entry& e)
+    {
+        if (!s || s->size == s->capacity) {
+            Spill* bigger = make(s ? s->capacity * 2 : 4, s);
+            std::free(s);
+            s = bigger;
+        }
+        s->times()[s->size] = e.timeMs;
+        s->entries()[s->size] = e;
+        ++s->size;
+    }
+    Entry pop()
+    {
+        --size;
+        return entries()[size];
+    }
+    quint32 dropExpired(qint64 nowMs)   // how many were dropped
+    {
+        quint32 kept = 0;
+        qint64* t = times();
+        Entry* e = entries();
+        for (quint32 i = 0; i < size; ++i) {
+            if (e[i].expiresMs <= nowMs)
+                continue;
+            e[kept] = e[i];
+            t[kept] = t[i];
+            ++kept;
+        }
+        const quint32 dropped = size - kept;
+        size = kept;
+        return dropped;
+    }
+};
+
+static_assert(alignof(PairingIndex::Entry) <= sizeof(qint64));
+
+PairingIndex::~PairingIndex()
 {
-    m_more[more - 1] = std::vector<Entry>();
-    m_freeMore.push_back(more);
+    for (std::size_t i = 0; i < m_capacity; ++i)
+        if (m_tags[i] != 0)
+            std::free(m_slots[i].spill);
 }
 
 void PairingIndex::eraseSlot(std::size_t i)
 {
-    if (m_slots[i].more)
-        releaseMore(m_slots[i].more);
+    std::free(m_slots[i].spill);
+    m_slots[i].spill = nullptr;
     // Backward-shift deletion keeps every probe sequence unbroken.
     const std::size_t mask = m_capacity - 1;
     std::size_t j = i;
@@ -179,9 +228,7 @@ void PairingIndex::insert(const Entry& e)
         if (s.count < kInline) {
             s.first[s.count++] = e;
         } else {
-            if (!s.more)
-                s.more = takeMore();
-            m_more[s.more - 1].push_back(e);
+            Spill::push(s.spill, e);
         }
     } else {
         if ((m_used + 1) * 2 > m_capacity)
@@ -193,7 +240,7 @@ void PairingIndex::insert(const Entry& e)
             i = (i + 1) & mask;
         m_tags[i] = tagOf(h);
         m_slots[i].key = k;
-        m_slots[i].more = 0;
+        m_slots[i].spill = nullptr;
         m_slots[i].count = 1;
         m_slots[i].first[0] = e;
         ++m_used;
@@ -257,9 +304,20 @@ std::vector<PairingIndex::Match> PairingIndex::query(double latitude, double lon
         std::size_t at[kBatch];
         quint8 tags[kBatch];
         int n = 0;
+        quint64 hashes[kBatch];
         auto flush = [&] {
+            // The home slot along with its tag: a cell is nearly always
+            // found there, so its line need not wait for the tag.
             for (int i = 0; i < n; ++i) {
-                const quint64 h = hash(keys[i]);
+                hashes[i] = hash(keys[i]);
+                const std::size_t j = std::size_t(hashes[i]) & mask;
+                __builtin_prefetch(&m_tags[j]);
+                const char* line = reinterpret_cast<const char*>(&m_slots[j]);
+                __builtin_prefetch(line);
+                __builtin_prefetch(line + 64);
+            }
+            for (int i = 0; i < n; ++i) {
+                const quint64 h = hashes[i];
                 tags[i] = tagOf(h);
                 // Every slot whose tag matches, so that a false match costs
                 // no extra round trip.
@@ -277,8 +335,8 @@ std::vector<PairingIndex::Match> PairingIndex::query(double latitude, double lon
             for (int i = 0; i < n; ++i) {
                 if (at[i] != kNone)
                     at[i] = findSlotFrom(keys[i], tags[i], at[i]);
-                if (at[i] != kNone && m_slots[at[i]].more)
-                    __builtin_prefetch(m_more[m_slots[at[i]].more - 1].data());
+                if (at[i] != kNone && m_slots[at[i]].spill)
+                    __builtin_prefetch(m_slots[at[i]].spill);
             }
             for (int i = 0; i < n; ++i) {
                 if (at[i] == kNone)
@@ -286,9 +344,12 @@ std::vector<PairingIndex::Match> PairingIndex::query(double latitude, double lon
                 const Slot& s = m_slots[at[i]];
                 for (quint32 k = 0; k < s.count; ++k)
                     consider(s.first[k]);
-                if (s.more)
-                    for (const Entry& e : m_more[s.more - 1])
-                        consider(e);
+                if (const Spill* spill = s.spill) {
+                    const qint64* times = spill->times();
+                    for (quint32 k = 0; k < spill->size; ++k)
+                        if (std::llabs(times[k] - timeMs) <= m_windowMs)
+                            consider(spill->entries()[k]);
+                }
             }
             n = 0;
         };
@@ -336,13 +397,9 @@ void PairingIndex::purgeExpired(qint64 nowMs)
         if (i == kNone)
             continue;
         Slot& s = m_slots[i];
-        std::vector<Entry>* rest = s.more ? &m_more[s.more - 1] : nullptr;
-        if (rest) {
-            const auto keep = std::remove_if(rest->begin(), rest->end(),
-                                             [nowMs](const Entry& e) { return e.expiresMs <= nowMs; });
-            m_size -= std::size_t(rest->end() - keep);
-            rest->erase(keep, rest->end());
-        }
+        Spill* rest = s.spill;
+        if (rest)
+            m_size -= rest->dropExpired(nowMs);
         quint32 live = 0;
         for (quint32 j = 0; j < s.count; ++j) {
             if (s.first[j].expiresMs > nowMs)
@@ -351,18 +408,16 @@ void PairingIndex::purgeExpired(qint64 nowMs)
                 --m_size;
         }
         // Refill the inline places from the spill.
-        while (live < quint32(kInline) && rest && !rest->empty()) {
-            s.first[live++] = rest->back();
-            rest->pop_back();
-        }
+        while (live < quint32(kInline) && rest && rest->size > 0)
+            s.first[live++] = rest->pop();
         s.count = live;
         if (live == 0) {
             eraseSlot(i);
             continue;
         }
-        if (rest && rest->empty()) {
-            releaseMore(s.more);
-            s.more = 0;
+        if (rest && rest->size == 0) {
+            std::free(rest);
+            s.spill = nullptr;
         }
     }
 }

@@ -35,6 +35,9 @@ public:
     };
 
     PairingIndex(double distanceMeters, qint64 timeWindowMs);
+    ~PairingIndex();
+    PairingIndex(const PairingIndex&) = delete;
+    PairingIndex& operator=(const PairingIndex&) = delete;
 
     void insert(const Entry& e);
     // Live entries within the distance of the position whose time lies within
@@ -57,13 +60,17 @@ private:
     qint32 lonCell(double lon) const;
     static CellKey key(qint32 latCell, qint32 lonCell);
 
+    // A crowded cell's further entries in one block: its size, then the
+    // times packed together so that a query skips those outside its window
+    // touching only the times, then the entries.
+    struct Spill;
     // Two cache lines: nearly every cell holds one or two announcements,
-    // which then need no fetch beyond the slot; the rest spill into m_more.
+    // which then need no fetch beyond the slot; the rest spill, one fetch on.
     static constexpr int kInline = 2;
     struct alignas(128) Slot
     {
         CellKey key;
-        quint32 more;     // 1 + index into m_more, 0 when all entries are inline
+        Spill* spill;     // owned; null when all entries are inline
         quint32 count;    // entries inline
         Entry first[kInline];
     };
@@ -85,8 +92,6 @@ private:
     void eraseSlot(std::size_t i);
     void allocate(std::size_t slots);
     void grow();
-    quint32 takeMore();
-    void releaseMore(quint32 more);
 
     const double m_distance;
     const qint64 m_windowMs;
@@ -96,8 +101,6 @@ private:
     std::unique_ptr<quint8[]> m_tags;               // one per slot, 0 when free
     std::size_t m_capacity = 0;
     std::size_t m_used = 0;
-    std::vector<std::vector<Entry>> m_more;       // a cell's entries after its first
-    std::vector<quint32> m_freeMore;
     std::priority_queue<Expiry, std::vector<Expiry>, std::greater<Expiry>> m_expiries;
     std::size_t m_size = 0;
 };
