@@ -11,28 +11,28 @@
 
 using namespace Qt::StringLiterals;
 
-struct SectionSpec
+struct SectionShape
 {
     QList<int> rowHeights;
     int headerHeight = 0;
     int footerHeight = 0;
 };
-using TableSpec = QList<SectionSpec>;
-Q_DECLARE_METATYPE(TableSpec)
+using TableShape = QList<SectionShape>;
+Q_DECLARE_METATYPE(TableShape)
 
-// A table owner built from a spec; it records the rows it was told about.
-class SpecModel : public UITableViewDataSource, public UITableViewDelegate
+// A table owner built from a table shape; it records the rows it was told about.
+class ShapeModel : public UITableViewDataSource, public UITableViewDelegate
 {
 public:
-    TableSpec spec;
+    TableShape shape;
     QList<IndexPath> selected;
     UIImage background, selectedBackground;
     std::function<void(UITableView*, const IndexPath&)> onSelect;
 
-    int numberOfSectionsInTableView(UITableView*) override { return int(spec.size()); }
+    int numberOfSectionsInTableView(UITableView*) override { return int(shape.size()); }
     int numberOfRowsInSection(UITableView*, int section) override
     {
-        return int(spec[section].rowHeights.size());
+        return int(shape[section].rowHeights.size());
     }
     UITableViewCell* cellForRowAtIndexPath(UITableView*, const IndexPath& path) override
     {
@@ -45,13 +45,13 @@ public:
     }
     int heightForRowAtIndexPath(UITableView*, const IndexPath& path) override
     {
-        return spec[path.section].rowHeights[path.row];
+        return shape[path.section].rowHeights[path.row];
     }
-    int heightForHeaderInSection(UITableView*, int section) override { return spec[section].headerHeight; }
-    int heightForFooterInSection(UITableView*, int section) override { return spec[section].footerHeight; }
+    int heightForHeaderInSection(UITableView*, int section) override { return shape[section].headerHeight; }
+    int heightForFooterInSection(UITableView*, int section) override { return shape[section].footerHeight; }
     QWidget* viewForHeaderInSection(UITableView*, int section) override
     {
-        if (spec[section].headerHeight == 0)
+        if (shape[section].headerHeight == 0)
             return nullptr;
         auto* w = new QWidget;
         w->setObjectName(u"header%1"_s.arg(section));
@@ -59,7 +59,7 @@ public:
     }
     QWidget* viewForFooterInSection(UITableView*, int section) override
     {
-        if (spec[section].footerHeight == 0)
+        if (shape[section].footerHeight == 0)
             return nullptr;
         auto* w = new QWidget;
         w->setObjectName(u"footer%1"_s.arg(section));
@@ -94,18 +94,18 @@ private Q_SLOTS:
     void screenBackgroundShowsBetweenRows();
 
 private:
-    void load(const TableSpec& spec)
+    void load(const TableShape& shape)
     {
-        m_model->spec = spec;
+        m_model->shape = shape;
         m_table->reloadData();
     }
     std::unique_ptr<UITableView> m_table;
-    std::unique_ptr<SpecModel> m_model;
+    std::unique_ptr<ShapeModel> m_model;
 };
 
 void TestTable::init()
 {
-    m_model = std::make_unique<SpecModel>();
+    m_model = std::make_unique<ShapeModel>();
     m_table = std::make_unique<UITableView>();
     m_table->setDataSource(m_model.get());
     m_table->setDelegate(m_model.get());
@@ -123,7 +123,7 @@ void TestTable::cleanup()
 
 void TestTable::layout_data()
 {
-    QTest::addColumn<TableSpec>("spec");
+    QTest::addColumn<TableShape>("shape");
     QTest::addColumn<int>("tableHeader");   // height of a table header view, 0 for none
     QTest::addColumn<int>("inset");         // left and right row inset
     QTest::addColumn<QList<QRect>>("rows");  // in order of the rows
@@ -131,24 +131,24 @@ void TestTable::layout_data()
     QTest::addColumn<QList<int>>("footerY"); // likewise for the footer views
     QTest::addColumn<int>("height");
 
-    QTest::newRow("default heights") << TableSpec{{{44, 44, 44}}} << 0 << 0
+    QTest::newRow("default heights") << TableShape{{{44, 44, 44}}} << 0 << 0
                                      << QList<QRect>{{0, 0, 320, 44}, {0, 44, 320, 44}, {0, 88, 320, 44}}
                                      << QList<int>{-1} << QList<int>{-1} << 132;
     QTest::newRow("headers and footers")
-        << TableSpec{{{50, 60}, 30, 10}, {{44}, 20, 0}} << 0 << 0
+        << TableShape{{{50, 60}, 30, 10}, {{44}, 20, 0}} << 0 << 0
         << QList<QRect>{{0, 30, 320, 50}, {0, 80, 320, 60}, {0, 170, 320, 44}} << QList<int>{0, 150} << QList<int>{140, -1} << 214;
     QTest::newRow("table header and inset rows")
-        << TableSpec{{{40}, 0, 15}} << 100 << 10 << QList<QRect>{{10, 100, 300, 40}} << QList<int>{-1} << QList<int>{140}
+        << TableShape{{{40}, 0, 15}} << 100 << 10 << QList<QRect>{{10, 100, 300, 40}} << QList<int>{-1} << QList<int>{140}
         << 155;
     QTest::newRow("empty section in between")
-        << TableSpec{{{30, 30}}, {{}, 20, 5}, {{30}}} << 0 << 0
+        << TableShape{{{30, 30}}, {{}, 20, 5}, {{30}}} << 0 << 0
         << QList<QRect>{{0, 0, 320, 30}, {0, 30, 320, 30}, {0, 85, 320, 30}} << QList<int>{-1, 60, -1} << QList<int>{-1, 80, -1}
         << 115;
 }
 
 void TestTable::layout()
 {
-    QFETCH(TableSpec, spec);
+    QFETCH(TableShape, shape);
     QFETCH(int, tableHeader);
     QFETCH(int, inset);
     QFETCH(QList<QRect>, rows);
@@ -162,28 +162,28 @@ void TestTable::layout()
         m_table->setTableHeaderView(header);
     }
     m_table->setRowInset(inset, inset);
-    load(spec);
+    load(shape);
 
-    QCOMPARE(m_table->numberOfSections(), spec.size());
+    QCOMPARE(m_table->numberOfSections(), shape.size());
     QCOMPARE(m_table->contentHeight(), height);
     int i = 0;
-    for (int s = 0; s < spec.size(); ++s) {
-        QCOMPARE(m_table->numberOfRowsInSection(s), spec[s].rowHeights.size());
+    for (int s = 0; s < shape.size(); ++s) {
+        QCOMPARE(m_table->numberOfRowsInSection(s), shape[s].rowHeights.size());
         QWidget* header = m_table->headerViewForSection(s);
         if (headerY[s] < 0) {
             QCOMPARE(header, nullptr);
         } else {
             QVERIFY(header);
-            QCOMPARE(header->geometry(), QRect(0, headerY[s], 320, spec[s].headerHeight));
+            QCOMPARE(header->geometry(), QRect(0, headerY[s], 320, shape[s].headerHeight));
         }
         QWidget* footer = m_table->footerViewForSection(s);
         if (footerY[s] < 0) {
             QCOMPARE(footer, nullptr);
         } else {
             QVERIFY(footer);
-            QCOMPARE(footer->geometry(), QRect(0, footerY[s], 320, spec[s].footerHeight));
+            QCOMPARE(footer->geometry(), QRect(0, footerY[s], 320, shape[s].footerHeight));
         }
-        for (int r = 0; r < spec[s].rowHeights.size(); ++r, ++i) {
+        for (int r = 0; r < shape[s].rowHeights.size(); ++r, ++i) {
             const IndexPath path{s, r};
             QCOMPARE(m_table->rectForRowAtIndexPath(path), rows[i]);
             UITableViewCell* cell = m_table->cellForRowAtIndexPath(path);
@@ -196,7 +196,7 @@ void TestTable::layout()
         }
     }
     QCOMPARE(i, rows.size());
-    QCOMPARE(m_table->cellForRowAtIndexPath({int(spec.size()), 0}), nullptr);
+    QCOMPARE(m_table->cellForRowAtIndexPath({int(shape.size()), 0}), nullptr);
     QCOMPARE(m_table->rectForRowAtIndexPath({0, 99}), QRect());
 }
 
@@ -271,7 +271,7 @@ void TestTable::reloadRebuildsCells()
     load({{{44, 44, 44}}});
     m_table->selectRowAtIndexPath({0, 2});
     QPointer<UITableViewCell> old = m_table->cellForRowAtIndexPath({0, 0});
-    m_model->spec = {{{60, 70}}, {{30}, 25, 0}};
+    m_model->shape = {{{60, 70}}, {{30}, 25, 0}};
     m_table->reloadData();
     QCOMPARE(m_table->numberOfSections(), 2);
     QCOMPARE(m_table->numberOfRowsInSection(0), 2);
