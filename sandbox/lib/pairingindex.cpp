@@ -338,19 +338,50 @@ std::vector<PairingIndex::Match> PairingIndex::query(double latitude, double lon
                 if (at[i] != kNone && m_slots[at[i]].spill)
                     __builtin_prefetch(m_slots[at[i]].spill);
             }
+            // Crowded cells: all their times at once, then only the entries
+            // whose time fits, again all at once.
+            bool spills = false;
+            for (int i = 0; i < n; ++i) {
+                if (at[i] == kNone || !m_slots[at[i]].spill)
+                    continue;
+                spills = true;
+                const Spill* spill = m_slots[at[i]].spill;
+                const char* begin = reinterpret_cast<const char*>(spill);
+                const char* end = reinterpret_cast<const char*>(spill->times() + spill->size);
+                for (const char* line = begin + 64; line < end; line += 64)
+                    __builtin_prefetch(line);
+            }
+            constexpr int kPending = 128;
+            const Entry* pending[kPending];
+            int pendingCount = 0;
+            if (spills) {
+                for (int i = 0; i < n; ++i) {
+                    if (at[i] == kNone || !m_slots[at[i]].spill)
+                        continue;
+                    const Spill* spill = m_slots[at[i]].spill;
+                    const qint64* times = spill->times();
+                    for (quint32 k = 0; k < spill->size; ++k) {
+                        if (std::llabs(times[k] - timeMs) > m_windowMs)
+                            continue;
+                        const Entry* e = spill->entries() + k;
+                        if (pendingCount < kPending) {
+                            __builtin_prefetch(e);
+                            pending[pendingCount++] = e;
+                        } else {
+                            consider(*e);
+                        }
+                    }
+                }
+            }
             for (int i = 0; i < n; ++i) {
                 if (at[i] == kNone)
                     continue;
                 const Slot& s = m_slots[at[i]];
                 for (quint32 k = 0; k < s.count; ++k)
                     consider(s.first[k]);
-                if (const Spill* spill = s.spill) {
-                    const qint64* times = spill->times();
-                    for (quint32 k = 0; k < spill->size; ++k)
-                        if (std::llabs(times[k] - timeMs) <= m_windowMs)
-                            consider(spill->entries()[k]);
-                }
             }
+            for (int i = 0; i < pendingCount; ++i)
+                consider(*pending[i]);
             n = 0;
         };
         for (qint32 la = lat0; la <= lat1; ++la)
