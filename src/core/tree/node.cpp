@@ -96,17 +96,17 @@ bool Node::Data::Key::operator==(const Key& o) const
 
 // ---- storage --------------------------------------------------------------------
 
-Node::Data::Data(const Data& o) : keyArena(o.arena ? o.arena : o.keyArena), payload(o.payload)
+Node::Data::Data(const Data& o) : arena(o.arena), payload(o.payload)
 {
-    if (keyArena)
-        keyArena->retain();
+    if (arena)
+        arena->retain();
 }
 
 Node::Data::~Data()
 {
     delete index.load(std::memory_order_relaxed);
-    if (keyArena)
-        keyArena->release();
+    if (arena && !pooled)
+        arena->release();
 }
 
 Node::Data::Arena::~Arena()
@@ -121,7 +121,7 @@ Node::Data::Arena::~Arena()
 
 void Node::retain(Data* data)
 {
-    if (data->arena)
+    if (data->pooled)
         data->arena->retain();
     else
         data->refs.fetch_add(1, std::memory_order_relaxed);
@@ -129,7 +129,7 @@ void Node::retain(Data* data)
 
 void Node::release(Data* data)
 {
-    if (data->arena)
+    if (data->pooled)
         data->arena->release();
     else if (data->refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
         delete data;
@@ -157,7 +157,7 @@ const Node::Data::Index* Node::Data::ensureIndex() const
         delete made;
         return expected;
     }
-    if (arena) {
+    if (pooled) {
         // Pooled data is never destroyed by itself; its arena frees the index.
         Index* head = arena->indexes.load(std::memory_order_relaxed);
         do {
@@ -210,6 +210,7 @@ Node Node::text(const QString& t)
 {
     Node n;
     n.m_kind = Kind::Text;
+    n.m_length = -1;
     n.d = new Data(Data::TextData);
     n.d->text() = t;
     return n;
@@ -264,7 +265,6 @@ Node Node::bytes(const QByteArray& b)
 void Node::become(Kind k)
 {
     m_kind = k;
-    m_utf8 = false;
     m_length = 0;
     m_value.offset = 0;
     Data* old = std::exchange(d, new Data(k == Kind::List ? Data::ListData : Data::MapData));
@@ -278,7 +278,7 @@ QString Node::toText() const
 {
     if (m_kind != Kind::Text)
         return emptyString();
-    if (m_utf8)
+    if (m_length >= 0)
         return QString::fromUtf8(d->bytes().constData() + m_value.offset, m_length);
     return d->text();
 }
@@ -288,7 +288,7 @@ QByteArray Node::toBytes() const
     switch (m_kind) {
     case Kind::Bytes: return d->bytes();
     case Kind::Text:
-        return m_utf8 ? QByteArray(d->bytes().constData() + m_value.offset, m_length) : d->text().toUtf8();
+        return m_length >= 0 ? QByteArray(d->bytes().constData() + m_value.offset, m_length) : d->text().toUtf8();
     default: return {};
     }
 }
@@ -299,7 +299,7 @@ bool Node::toBool() const { return m_kind == Kind::Bool && m_value.flag; }
 Node::Data& Node::detach()
 {
     // A parsed tree is never changed in place, even when this is its only handle.
-    if (d->arena || d->refs.load(std::memory_order_acquire) > 1) {
+    if (d->pooled || d->refs.load(std::memory_order_acquire) > 1) {
         Data* copy = new Data(*d);
         release(std::exchange(d, copy));
     }
@@ -655,7 +655,7 @@ bool Node::operator==(const Node& other) const
     case Kind::None:
     case Kind::Null: return true;
     case Kind::Text:
-        if (m_utf8 && other.m_utf8)
+        if (m_length >= 0 && other.m_length >= 0)
             return QByteArrayView(d->bytes().constData() + m_value.offset, m_length)
                 == QByteArrayView(other.d->bytes().constData() + other.m_value.offset, other.m_length);
         return toText() == other.toText();

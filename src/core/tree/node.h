@@ -21,12 +21,12 @@ public:
     enum class Kind { None, Text, Map, List, Number, Bool, Null, Bytes };
 
     Node();   // None
-    Node(const Node& o) : m_kind(o.m_kind), m_utf8(o.m_utf8), m_length(o.m_length), m_value(o.m_value), d(o.d)
+    Node(const Node& o) : m_kind(o.m_kind), m_length(o.m_length), m_value(o.m_value), d(o.d)
     {
         if (d)
             retain(d);
     }
-    Node(Node&& o) noexcept : m_kind(o.m_kind), m_utf8(o.m_utf8), m_length(o.m_length), m_value(o.m_value), d(o.d)
+    Node(Node&& o) noexcept : m_kind(o.m_kind), m_length(o.m_length), m_value(o.m_value), d(o.d)
     {
         o.m_kind = Kind::None;
         o.d = nullptr;
@@ -113,7 +113,6 @@ private:
     void swap(Node& o) noexcept
     {
         std::swap(m_kind, o.m_kind);
-        std::swap(m_utf8, o.m_utf8);
         std::swap(m_length, o.m_length);
         std::swap(m_value, o.m_value);
         std::swap(d, o.d);
@@ -127,8 +126,7 @@ private:
         bool flag;
     };
     Kind m_kind = Kind::None;
-    bool m_utf8 = false;   // Text: a UTF-8 slice of a shared buffer
-    qint32 m_length = 0;
+    qint32 m_length = 0;   // Text: the length of a UTF-8 slice of a shared buffer; -1: own text
     Scalar m_value;
     // Maps, lists, bytes and texts; counted by hand (see nodedata.h) so a
     // parsed tree's inner links cost nothing to make or to drop.

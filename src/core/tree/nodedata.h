@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/tree/blockcache.h"
 #include "core/tree/node.h"
 
 #include <QByteArray>
@@ -65,8 +66,10 @@ struct Node::Data
     ~Data();
 
     mutable std::atomic<int> refs{1};   // heap data only
-    Arena* arena = nullptr;             // the arena this data lives in
-    Arena* keyArena = nullptr;          // the arena some of this map's keys point into
+    bool pooled = false;                // lives in arena's pool and is counted by it
+    // Pooled: the arena. Heap: the arena that some of this map's keys,
+    // copied from a parsed tree, point into, held for them.
+    Arena* arena = nullptr;
 
     // Text written by the caller; the bytes of a Bytes node or the UTF-8
     // buffer that text slices point into; a map's entries; a list's items.
@@ -92,7 +95,11 @@ private:
 
 struct Node::Data::Arena
 {
-    explicit Arena(size_t initialSize) : pool(initialSize) { texts.arena = this; }
+    explicit Arena(size_t initialSize) : pool(initialSize, BlockCache::instance())
+    {
+        texts.pooled = true;
+        texts.arena = this;
+    }
     ~Arena();
     Arena(const Arena&) = delete;
     Arena& operator=(const Arena&) = delete;
@@ -101,6 +108,7 @@ struct Node::Data::Arena
     Data* makeMap()
     {
         Data* m = new (pool.allocate(sizeof(Data), alignof(Data))) Data(MapData, &pool);
+        m->pooled = true;
         m->arena = this;
         return m;
     }
@@ -123,24 +131,19 @@ struct Node::Data::Arena
 // Direct construction for the tree builders.
 struct NodeAccess
 {
-    // An uncounted link to a slice of the arena's texts.
-    static Node textSlice(Node::Data::Arena* arena, qsizetype offset, qsizetype length)
+    // Makes the empty node n an uncounted link to a slice of the arena's texts.
+    static void linkTextSlice(Node& n, Node::Data::Arena* arena, qsizetype offset, qsizetype length)
     {
-        Node n;
         n.m_kind = Node::Kind::Text;
-        n.m_utf8 = true;
         n.m_value.offset = offset;
         n.m_length = qint32(length);
         n.d = &arena->texts;
-        return n;
     }
-    // An uncounted link to a map in an arena.
-    static Node pooledMap(Node::Data* data)
+    // Makes the empty node n an uncounted link to a map in an arena.
+    static void linkMap(Node& n, Node::Data* data)
     {
-        Node n;
         n.m_kind = Node::Kind::Map;
         n.d = data;
-        return n;
     }
     // Drops a link without counting it down.
     static void forget(Node& n) { n.d = nullptr; }

@@ -115,6 +115,7 @@ struct BuildState
     int depth = 0;
     std::unordered_map<std::string, int, NameHash, std::equal_to<>> nameIds;
     std::vector<QString> names;   // raw views of the arena's names
+    std::vector<bool> endsInDigit;   // by name
     QString error;
 
     // Names seen last at each depth: a list or a run of records repeats
@@ -125,21 +126,28 @@ struct BuildState
         std::string text[kSize];
         int id[kSize] = {-1, -1, -1, -1, -1, -1, -1, -1};
         int next = 0;
+        int last = 0;
     };
     std::vector<RecentNames> recent;
 
-    int internAtDepth(const char* raw, size_t len)
+    int internAtDepth(const char* raw)
     {
         if (size_t(depth) >= recent.size())
             recent.resize(size_t(depth) + 1);
         RecentNames& r = recent[size_t(depth)];
-        for (int i = 0; i < RecentNames::kSize; ++i) {
-            if (r.id[i] >= 0 && r.text[i].size() == len && std::memcmp(r.text[i].data(), raw, len) == 0)
+        // The name that matched last here is the likeliest; try it first.
+        for (int k = 0; k < RecentNames::kSize; ++k) {
+            const int i = (r.last + k) % RecentNames::kSize;
+            if (r.id[i] >= 0 && std::strcmp(r.text[i].c_str(), raw) == 0) {
+                r.last = i;
                 return r.id[i];
+            }
         }
-        const int id = intern(std::string_view(raw, len));
-        r.text[r.next].assign(raw, len);
+        const std::string_view view(raw);
+        const int id = intern(view);
+        r.text[r.next].assign(view);
         r.id[r.next] = id;
+        r.last = r.next;
         r.next = (r.next + 1) % RecentNames::kSize;
         return id;
     }
@@ -151,6 +159,7 @@ struct BuildState
             it = nameIds.emplace(std::string(view), int(names.size())).first;
             const QString& owned = arena->names.emplace_back(QString::fromUtf8(view.data(), qsizetype(view.size())));
             names.push_back(QString::fromRawData(owned.constData(), owned.size()));
+            endsInDigit.push_back(view.back() >= '0' && view.back() <= '9');
         }
         return it->second;
     }
@@ -198,8 +207,7 @@ struct BuildState
             fail(QStringLiteral("elements nested deeper than %1 levels").arg(XmlTreeBuilder::maxDepth));
             return;
         }
-        const size_t len = std::char_traits<char>::length(rawName);
-        const int id = internAtDepth(rawName, len);
+        const int id = internAtDepth(rawName);
         const QString& name = names[size_t(id)];
         Key key{name, -1};
         if (depth > 0) {
@@ -209,8 +217,7 @@ struct BuildState
                 // Text before the first child is not the element's text.
                 texts.truncate(parent.textStart);
             }
-            const char last = rawName[len - 1];
-            if (!parent.exact && last >= '0' && last <= '9')
+            if (!parent.exact && endsInDigit[size_t(id)])
                 enterExact(parent);
             if (parent.exact) {
                 if (!exactKey(parent, name, &key)) {
@@ -244,20 +251,16 @@ struct BuildState
         if (depth == 0)
             return;
         Frame& f = frames[size_t(--depth)];
-        Node value;
+        Node::Data::Entry& e = depth == 0 ? root->entries().emplace_back() : frames[size_t(depth - 1)].children.emplace_back();
+        e.key = std::move(f.key);
         if (f.hasChild) {
             Node::Data* map = arena->makeMap();
-            map->entries().reserve(f.children.size());
-            std::move(f.children.begin(), f.children.end(), std::back_inserter(map->entries()));
+            map->entries().assign(std::make_move_iterator(f.children.begin()), std::make_move_iterator(f.children.end()));
             f.children.clear();
-            value = NodeAccess::pooledMap(map);
+            NodeAccess::linkMap(e.value, map);
         } else {
-            value = NodeAccess::textSlice(arena, f.textStart, texts.size() - f.textStart);
+            NodeAccess::linkTextSlice(e.value, arena, f.textStart, texts.size() - f.textStart);
         }
-        if (depth == 0)
-            root->entries().push_back({std::move(f.key), std::move(value)});
-        else
-            frames[size_t(depth - 1)].children.push_back({std::move(f.key), std::move(value)});
     }
 
     void characters(const char* s, int len)
@@ -326,7 +329,8 @@ ParsedTree XmlTreeBuilder::parse(const char* data, qsizetype size)
     if (state.texts.capacity() > 2 * state.texts.size() + 4096)
         state.texts.squeeze();
     // The root takes over the state's count of the arena.
-    const Node tree = NodeAccess::pooledMap(state.root);
+    Node tree;
+    NodeAccess::linkMap(tree, state.root);
     state.arena = nullptr;
     return ParsedTree::success(tree);
 }
