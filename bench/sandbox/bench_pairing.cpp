@@ -5,6 +5,10 @@
 //   nationwide: announcements spread over the country (constant work per query)
 //   cities:     announcements crowded around 50 city centres (the answer itself
 //               grows with the crowd)
+//   fetch:      one load from a random line of a region as large as the index
+//               at 10^4 (4 MiB) and at 10^6 (256 MiB), timed the same way: the
+//               floor under any query that must touch one line it has not
+//               touched lately
 
 #include "sandbox/lib/pairingindex.h"
 
@@ -14,7 +18,12 @@
 #include <chrono>
 #include <cmath>
 #include <random>
+#include <cstdlib>
 #include <vector>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace {
 
@@ -141,6 +150,30 @@ void BM_AnnouncementInsert(benchmark::State& state)
     report(state, us);
 }
 
+void BM_RandomFetch(benchmark::State& state)
+{
+    const auto bytes = size_t(state.range(0)) << 20;
+    constexpr size_t kHuge = size_t(2) << 20;
+    auto* region = static_cast<unsigned char*>(std::aligned_alloc(kHuge, bytes));
+#ifdef __linux__
+    madvise(region, bytes, MADV_HUGEPAGE);   // as the index's table
+#endif
+    for (size_t i = 0; i < bytes; i += 64)
+        region[i] = static_cast<unsigned char>(i >> 6);
+    std::mt19937_64 rng(3);
+    std::vector<double> us;
+    unsigned sum = 0;
+    for (auto _ : state) {
+        const size_t at = (rng() % (bytes / 64)) * 64;
+        const auto t0 = std::chrono::steady_clock::now();
+        sum += *static_cast<volatile unsigned char*>(region + at);
+        us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+    }
+    benchmark::DoNotOptimize(sum);
+    std::free(region);
+    report(state, us);
+}
+
 } // namespace
 
 BENCHMARK(BM_PairingQuery<false, true>)->Name("query/index/nationwide")->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(20000);
@@ -149,5 +182,7 @@ BENCHMARK(BM_PairingQuery<true, true>)->Name("query/index/cities")->Arg(10000)->
 BENCHMARK(BM_PairingQuery<true, false>)->Name("query/linear/cities")->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(300);
 BENCHMARK(BM_AnnouncementInsert<true>)->Name("insert/index")->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(20000);
 BENCHMARK(BM_AnnouncementInsert<false>)->Name("insert/linear")->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(20000);
+
+BENCHMARK(BM_RandomFetch)->Name("fetch/random_line_MiB")->Arg(4)->Arg(256)->Iterations(20000);
 
 BENCHMARK_MAIN();
