@@ -50,6 +50,8 @@ private Q_SLOTS:
     void pairingEdges_data();
     void pairingEdges();
     void pairingKeepsNewestPerGroupAndPurges();
+    void pairingAfterPurgesMatchesBruteForce_data();
+    void pairingAfterPurgesMatchesBruteForce();
     void pinBlockRoundTrip_data();
     void pinBlockRoundTrip();
     void pinBlockRefusesNonBlocks_data();
@@ -300,6 +302,59 @@ void TestSandboxParts::pairingKeepsNewestPerGroupAndPurges()
     index.purgeExpired(now + 200000);
     QCOMPARE(index.size(), size_t(0));
     QVERIFY(index.query(22.5, 114.0, now, now).empty());
+}
+
+void TestSandboxParts::pairingAfterPurgesMatchesBruteForce_data()
+{
+    QTest::addColumn<double>("span");   // degrees of the square the payees stand in
+    QTest::addColumn<int>("perRound");
+    // Crowded: dozens per cell, so cells overflow their inline room and purges
+    // refill it. Sparse: about one per cell, so purges empty cells and the
+    // table grows and shifts.
+    QTest::newRow("crowded") << 0.05 << 800;
+    QTest::newRow("sparse") << 3.0 << 1500;
+}
+
+void TestSandboxParts::pairingAfterPurgesMatchesBruteForce()
+{
+    QFETCH(double, span);
+    QFETCH(int, perRound);
+    std::mt19937_64 rng(11);
+    std::uniform_real_distribution<double> lat(30.0, 30.0 + span), lon(120.0, 120.0 + span);
+    std::uniform_int_distribution<qint64> ttl(1000, 90000);
+    const double distance = 1000;
+    const qint64 window = 15000;
+    const qint64 start = 1'700'000'000'000;
+    PairingIndex index(distance, window);
+    std::vector<Point> all;
+    qint64 id = 0;
+    for (int round = 0; round < 5; ++round) {
+        const qint64 now = start + round * 30000;
+        for (int i = 0; i < perRound; ++i) {
+            ++id;
+            const qint64 t = now - std::uniform_int_distribution<qint64>(0, 20000)(rng);
+            Point p{id, id, lat(rng), lon(rng), t, t + ttl(rng)};
+            all.push_back(p);
+            index.insert({p.id, p.group, p.lat, p.lon, p.t, p.expires});
+        }
+        index.purgeExpired(now);
+        const auto live = std::count_if(all.begin(), all.end(), [now](const Point& p) { return p.expires > now; });
+        QCOMPARE(index.size(), size_t(live));
+        for (int q = 0; q < 200; ++q) {
+            const double qlat = lat(rng), qlon = lon(rng);
+            std::vector<qint64> expected;
+            for (const Point& p : all)
+                if (p.expires > now && std::llabs(p.t - now) <= window
+                    && PairingIndex::haversineMeters(qlat, qlon, p.lat, p.lon) <= distance)
+                    expected.push_back(p.id);
+            std::vector<qint64> got;
+            for (const auto& m : index.query(qlat, qlon, now, now))
+                got.push_back(m.entry.id);
+            std::sort(expected.begin(), expected.end());
+            std::sort(got.begin(), got.end());
+            QCOMPARE(got, expected);
+        }
+    }
 }
 
 void TestSandboxParts::pinBlockRoundTrip_data()
