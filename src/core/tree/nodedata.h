@@ -59,6 +59,8 @@ struct Node::Data
         case ListData: payload.emplace<Items>(); break;
         }
     }
+    // An empty map whose entries come from pool.
+    explicit Data(std::pmr::memory_resource* pool) : payload(std::in_place_type<Entries>, pool) {}
     // A copy lives on the ordinary heap, whatever the original used. Keys
     // copied from a parsed tree still point into its arena's names.
     Data(const Data& o);
@@ -107,7 +109,7 @@ struct Node::Data::Arena
     // Placement in the pool; the caller links it into the tree.
     Data* makeMap()
     {
-        Data* m = new (pool.allocate(sizeof(Data), alignof(Data))) Data(MapData, &pool);
+        Data* m = new (pool.allocate(sizeof(Data), alignof(Data))) Data(&pool);
         m->pooled = true;
         m->arena = this;
         return m;

@@ -18,6 +18,17 @@ namespace {
 
 using Key = Node::Data::Key;
 
+// Names are short; a plain loop beats a library call here.
+bool sameName(const std::string& known, const char* raw)
+{
+    const char* k = known.c_str();
+    while (*k && *k == *raw) {
+        ++k;
+        ++raw;
+    }
+    return *k == *raw;
+}
+
 struct NameHash
 {
     using is_transparent = void;
@@ -76,7 +87,7 @@ struct Frame
     Key key;
     // Children so far; moved into an exactly sized map when the element
     // ends, so the frame's capacity is reused and maps waste no room.
-    std::vector<Node::Data::Entry> children;
+    std::pmr::vector<Node::Data::Entry> children{BlockCache::instance()};
     bool hasChild = false;
     qsizetype textStart = 0;
     NameCounts counts;
@@ -138,7 +149,7 @@ struct BuildState
         // The name that matched last here is the likeliest; try it first.
         for (int k = 0; k < RecentNames::kSize; ++k) {
             const int i = (r.last + k) % RecentNames::kSize;
-            if (r.id[i] >= 0 && std::strcmp(r.text[i].c_str(), raw) == 0) {
+            if (r.id[i] >= 0 && sameName(r.text[i], raw)) {
                 r.last = i;
                 return r.id[i];
             }
