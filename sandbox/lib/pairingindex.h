@@ -12,9 +12,9 @@
 // cells twice the pairing distance wide, so that a query looks at the two to
 // six cells around the payer instead of every announcement; a heap in expiry
 // order lets the purge drop what ran out without a scan. Each cell is a slot
-// of an open-addressing table holding its first two announcements; a
-// byte per slot, small enough to stay cached, tells which slots may hold a
-// cell, so a query fetches only the lines of occupied cells, all at once.
+// of an open-addressing table holding its first two announcements; a tag
+// byte per slot tells which slots may hold a cell, so a query waits only on
+// the lines of occupied cells, and fetches them all at once.
 // Safe for concurrent use.
 class PairingIndex final
 {
