@@ -257,12 +257,21 @@ struct BuildState
         f.exact.reset();
     }
 
+    // Long lists grow in large steps: every step moves all children so far.
+    static Node::Data::Entry& nextChild(Frame& parent)
+    {
+        auto& c = parent.children;
+        if (c.size() == c.capacity())
+            c.reserve(std::max<size_t>(16, c.capacity() * 4));
+        return c.emplace_back();
+    }
+
     void end()
     {
         if (depth == 0)
             return;
         Frame& f = frames[size_t(--depth)];
-        Node::Data::Entry& e = depth == 0 ? root->entries().emplace_back() : frames[size_t(depth - 1)].children.emplace_back();
+        Node::Data::Entry& e = depth == 0 ? root->entries().emplace_back() : nextChild(frames[size_t(depth - 1)]);
         e.key = std::move(f.key);
         if (f.hasChild) {
             Node::Data* map = arena->makeMap();
