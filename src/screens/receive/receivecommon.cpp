@@ -2,12 +2,18 @@
 
 #include "core/common/localization.h"
 #include "core/net/requestbody.h"
+#include "core/records/payeedatamanager.h"
 #include "core/tree/node.h"
 #include "platform/ui/phonescreen.h"
 #include "platform/ui/uibutton.h"
 #include "platform/ui/uifont.h"
+#include "platform/ui/uiimageview.h"
+#include "platform/ui/uitableview.h"
 #include "widgets/controlfactory.h"
+#include "widgets/imagescale.h"
 #include "widgets/zqprogressview.h"
+
+#include <QLabel>
 
 using namespace Qt::StringLiterals;
 
@@ -73,6 +79,76 @@ QString errCode(const Node& data)
 bool isSuccess(int netState, const Node& data)
 {
     return netState == 0 && errCode(data) == u"000"_s;
+}
+
+void addBackground(QWidget* view)
+{
+    newImageViewWithImage(UIImage::imageNamed(u"common_img_bg.png"_s), view->rect(), view)
+        ->setObjectName(u"backgroundImage"_s);
+}
+
+UITableView* newFormTable(QWidget* view, UITableViewDataSource* source, UITableViewDelegate* delegate)
+{
+    auto* table = new UITableView(view);
+    table->setObjectName(u"m_pTableView"_s);
+    table->setGeometry(view->rect());
+    table->setRowInset(5, 5);
+    table->setDataSource(source);
+    table->setDelegate(delegate);
+    return table;
+}
+
+UIButton* addSureFooter(UITableView* table, QObject* target, std::function<void()> action)
+{
+    auto* footer = new QWidget;
+    footer->setObjectName(u"footerView"_s);
+    footer->resize(PhoneScreen::kWidth, 80);
+    const UIImage buttonImage = UIImage::imageNamed(u"common_btn_bigRoundedRect.png"_s);
+    const QSize size = buttonImage.isNull() ? QSize(310, 45) : buttonImage.size();
+    UIButton* button = newButtonWithImage(
+        buttonImage, UIImage(), QRect((PhoneScreen::kWidth - size.width()) / 2, 20, size.width(), size.height()),
+        u"确定"_s, QColor(Qt::white), QColor(Qt::gray), UIFont::boldSystemFontOfSize(16), target, std::move(action),
+        QPointF(0, -1), footer);
+    button->setObjectName(u"m_pSureButton"_s);
+    table->setTableFooterView(footer);
+    return button;
+}
+
+UIImage groupedCellBackground(int row, int rows)
+{
+    const QMarginsF caps(15, 22, 15, 22);
+    if (rows == 1)
+        return imageScaleNamed(u"common_cell_tableViewCell_Around.png"_s, caps);
+    if (row == 0)
+        return imageScaleNamed(u"common_cell_tableViewCell_Top.png"_s, caps);
+    if (row == rows - 1)
+        return imageScaleNamed(u"common_cell_tableViewCell_Bottom.png"_s, caps);
+    return imageScaleNamed(u"common_cell_tableViewCell_LeftAndRight.png"_s, caps);
+}
+
+QLabel* newRowLabel(const QString& text, const QRect& frame, const QFont& font, QWidget* cell)
+{
+    QLabel* label = newLabelWithText(text, frame, font, darkGrey(), cell);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
+QString accountSendBody(const QString& bankName, const QString& accountName, const QString& accountNum)
+{
+    PayeeDataManager& manager = PayeeDataManager::sharedPayeeDataManager();
+    RequestBody body(RequestBody::Lead::Ampersand);
+    body.append(signedPrefix());
+    body.add(u"bankCode"_s, manager.getBankCodeByName(bankName));
+    body.add(u"bankName"_s, bankName);
+    body.add(u"accountName"_s, accountName);
+    body.add(u"accountNum"_s, accountNum);
+    if (manager.curPayeeAccountType() == 1 && manager.hasCurrentAccountSeqID()) {
+        body.add(u"flag"_s, u"1"_s);
+        body.add(u"accountSeqID"_s, manager.curPayeeAccountData()->accountSeqID());
+    } else {
+        body.add(u"flag"_s, u"0"_s);
+    }
+    return body.toString();
 }
 
 QColor darkGrey()

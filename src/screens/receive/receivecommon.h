@@ -2,6 +2,7 @@
 
 #include "core/tree/node.h"
 #include "platform/ui/uibutton.h"
+#include "platform/ui/uiimage.h"
 
 #include <QColor>
 #include <QRect>
@@ -9,13 +10,19 @@
 #include <QStringList>
 #include <functional>
 
+class QFont;
+class QLabel;
 class QObject;
 class QWidget;
+class UITableView;
+class UITableViewDataSource;
+class UITableViewDelegate;
 
 
 // Small pieces every receiving screen shares: the tracking values of a page,
 // the navigation bar buttons, the signed prefix, the busy indicator and the
-// short messages, and the colours of the receiving texts.
+// short messages, the grouped form tables, and the colours of the receiving
+// texts.
 namespace ReceiveCommon {
 
 // The frame of a screen's view below a navigation bar, in points.
@@ -41,6 +48,21 @@ void showMessage(QWidget* view, const QString& text);
 // The server's answer code, "" when there is none.
 QString errCode(const Node& data);
 bool isSuccess(int netState, const Node& data);
+
+// The screen background "common_img_bg.png" over the whole of view.
+void addBackground(QWidget* view);
+// The grouped table over the whole of view, rows inset by 5, asking view's
+// source and delegate.
+UITableView* newFormTable(QWidget* view, UITableViewDataSource* source, UITableViewDelegate* delegate);
+// A footer with the centred "确定" button that runs action.
+UIButton* addSureFooter(UITableView* table, QObject* target, std::function<void()> action);
+// The picture of row in a group of rows: top, middle, bottom, or all round.
+UIImage groupedCellBackground(int row, int rows);
+// A dark grey label on a row that lets taps through to the row.
+QLabel* newRowLabel(const QString& text, const QRect& frame, const QFont& font, QWidget* cell);
+// The body of "addOrModifyOrDeleteReceiveAccount", fields in the server's
+// order; a modified current account carries its accountSeqID.
+QString accountSendBody(const QString& bankName, const QString& accountName, const QString& accountNum);
 
 QColor darkGrey();   // 79, 82, 87
 QColor green();      // 56, 142, 70

@@ -5,6 +5,7 @@
 // state.
 
 #include "core/common/deploymentconfig.h"
+#include "core/common/localization.h"
 #include "core/common/notificationcenter.h"
 #include "core/common/profile.h"
 #include "core/net/connection_parser.h"
@@ -40,12 +41,14 @@ public:
         QStringLiteral("enterReceiveStateResult"),
     };
 
-    // Once per test binary.
-    static void initTestCase()
+    // Once per test binary; localized loads the table of shown texts.
+    static void initTestCase(bool localized = false)
     {
         qputenv("TUMOPAY_ACCELEROMETER", "simulated");
         Resources::registerBundle();
         ZQAudioPlayManager::setSilentPlayback(true);
+        if (localized)
+            Localization::loadTable();
     }
 
     static inline const QGeoCoordinate kWhere{22.54, 114.05};
@@ -196,6 +199,15 @@ public:
             if (!p->isHiding())
                 out << p->contentString();
         return out;
+    }
+
+    // A new screen pushed on the window's stack without animation.
+    template <class Controller>
+    Controller* push() const
+    {
+        auto* controller = new Controller;
+        m_nav->pushViewController(controller, false);
+        return controller;
     }
 
     PhoneWindow* window() const { return m_window.get(); }

@@ -91,11 +91,7 @@ class TestPayeeSetup : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
-        ReceiveFixture::initTestCase();
-        Localization::loadTable();
-    }
+    void initTestCase() { ReceiveFixture::initTestCase(true); }
     void init() { QVERIFY(m_fx.setUp()); }
     void cleanup() { m_fx.tearDown(); }
 
@@ -129,9 +125,7 @@ private:
 
 PayeeSettingDetailView* TestPayeeSetup::openForm()
 {
-    auto* form = new PayeeSettingDetailViewController;
-    m_fx.nav()->pushViewController(form, false);
-    return form->detailView();
+    return m_fx.push<PayeeSettingDetailViewController>()->detailView();
 }
 
 void TestPayeeSetup::emptyStateTitleByPath_data()

@@ -30,11 +30,7 @@ class TestPayeeShake : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
-        ReceiveFixture::initTestCase();
-        Localization::loadTable();
-    }
+    void initTestCase() { ReceiveFixture::initTestCase(true); }
     void init() { QVERIFY(m_fx.setUp()); }
     void cleanup()
     {
@@ -56,16 +52,8 @@ private Q_SLOTS:
     void homeReceiveButton();
 
 private:
-    PayeeShakeViewController* push();
     ReceiveFixture m_fx;
 };
-
-PayeeShakeViewController* TestPayeeShake::push()
-{
-    auto* shake = new PayeeShakeViewController;
-    m_fx.nav()->pushViewController(shake, false);
-    return shake;
-}
 
 void TestPayeeShake::announcementBody_data()
 {
@@ -116,7 +104,7 @@ void TestPayeeShake::startAsksForTheAccountOnlyWithoutOne()
     if (known)
         PayeeDataManager::sharedPayeeDataManager().parserPayeeData(ReceiveFixture::answer(kAccount));
     m_fx.reply(u"qryReceiveAccount"_s, kAccount);
-    PayeeShakeViewController* shake = push();
+    PayeeShakeViewController* shake = m_fx.push<PayeeShakeViewController>();
     QCOMPARE(shake->title(), u"收款"_s);
     QVERIFY(ReceiveFixture::waitIdle());
     QTest::qWait(50);
@@ -130,7 +118,7 @@ void TestPayeeShake::startAsksForTheAccountOnlyWithoutOne()
 void TestPayeeShake::shakeAnnouncesAndOpensTheList()
 {
     PayeeDataManager::sharedPayeeDataManager().parserPayeeData(ReceiveFixture::answer(kAccount));
-    PayeeShakeViewController* shake = push();
+    PayeeShakeViewController* shake = m_fx.push<PayeeShakeViewController>();
     QCOMPARE(shake->payeeShakeView()->accountLabel()->text(), u"*四  ***2233\n东岸银行"_s);
     QVERIFY(shake->isGravityReceiver());
     shake->manueStartShake();
@@ -162,7 +150,7 @@ void TestPayeeShake::refusedAnnouncementReturnsToIdle()
 {
     PayeeDataManager::sharedPayeeDataManager().parserPayeeData(ReceiveFixture::answer(kAccount));
     m_fx.reply(u"sendReceiveRequest"_s, {}, "999");
-    PayeeShakeViewController* shake = push();
+    PayeeShakeViewController* shake = m_fx.push<PayeeShakeViewController>();
     shake->manueStartShake();
     QVERIFY(QTest::qWaitFor([this] { return !m_fx.alerts().isEmpty(); }, 5000));
     QCOMPARE(m_fx.alerts().first()->myMessage(), u"msg 999"_s);
@@ -176,7 +164,7 @@ void TestPayeeShake::backCancelsTheAnnouncement()
 {
     PayeeDataManager::sharedPayeeDataManager().parserPayeeData(ReceiveFixture::answer(kAccount));
     m_fx.reply(u"sendReceiveRequest"_s, {}, "000", 1000);
-    PayeeShakeViewController* shake = push();
+    PayeeShakeViewController* shake = m_fx.push<PayeeShakeViewController>();
     QPointer<PayeeShakeViewController> guard(shake);
     shake->manueStartShake();
     QVERIFY(m_fx.waitForRequests(u"sendReceiveRequest"_s, 1));
@@ -192,7 +180,7 @@ void TestPayeeShake::tapOnThePictureStartsAShake()
 {
     PayeeDataManager::sharedPayeeDataManager().parserPayeeData(ReceiveFixture::answer(kAccount));
     m_fx.reply(u"sendReceiveRequest"_s, {}, "000", 60000);
-    PayeeShakeViewController* shake = push();
+    PayeeShakeViewController* shake = m_fx.push<PayeeShakeViewController>();
     QVERIFY(QTest::qWaitFor([this] { return !m_fx.nav()->isAnimating(); }, 3000));
     PayeeShakeView* view = shake->payeeShakeView();
     const auto point = AutomationWidgets::tapPoint(view->imageView(), m_fx.window()->screen());
@@ -213,7 +201,7 @@ void TestPayeeShake::tapOnThePictureStartsAShake()
 void TestPayeeShake::locationFailureShowsTheMessage()
 {
     PayeeDataManager::sharedPayeeDataManager().parserPayeeData(ReceiveFixture::answer(kAccount));
-    PayeeShakeViewController* shake = push();
+    PayeeShakeViewController* shake = m_fx.push<PayeeShakeViewController>();
     shake->handleGravityAnimation();
     shake->handleLocationFail();
     // A failure of a search this screen did not start changes nothing.

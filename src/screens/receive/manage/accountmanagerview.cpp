@@ -17,15 +17,9 @@ AccountManagerView::AccountManagerView(const QRect& frame, AccountManagerViewDel
     : QWidget(parent), m_delegate(delegate)
 {
     setGeometry(frame);
-    newImageViewWithImage(UIImage::imageNamed(u"common_img_bg.png"_s), rect(), this)
-        ->setObjectName(u"backgroundImage"_s);
+    ReceiveCommon::addBackground(this);
 
-    m_pTableView = new UITableView(this);
-    m_pTableView->setObjectName(u"m_pTableView"_s);
-    m_pTableView->setGeometry(rect());
-    m_pTableView->setRowInset(5, 5);
-    m_pTableView->setDataSource(this);
-    m_pTableView->setDelegate(this);
+    m_pTableView = ReceiveCommon::newFormTable(this, this, this);
 
     auto* footer = new QWidget;
     footer->setObjectName(u"footerView"_s);
@@ -72,9 +66,6 @@ int AccountManagerView::heightForRowAtIndexPath(UITableView*, const IndexPath& p
 
 UITableViewCell* AccountManagerView::cellForRowAtIndexPath(UITableView*, const IndexPath& path)
 {
-    static const QString pictures[] = {u"common_cell_tableViewCell_Top.png"_s,
-                                       u"common_cell_tableViewCell_LeftAndRight.png"_s,
-                                       u"common_cell_tableViewCell_Bottom.png"_s};
     static const QString titles[] = {u"姓     名:"_s, u"开 户 行:"_s, u"银行账号:"_s};
     static const QString names[] = {u"nameLabel"_s, u"bankLabel"_s, u"accountLabel"_s};
     const int row = qBound(0, path.row, 2);
@@ -86,14 +77,11 @@ UITableViewCell* AccountManagerView::cellForRowAtIndexPath(UITableView*, const I
     auto* cell = new UITableViewCell;
     cell->setObjectName(u"accountCell_%1"_s.arg(row));
     cell->setSelectionEnabled(false);
-    cell->setBackgroundImage(imageScaleNamed(pictures[row], QMarginsF(15, 22, 15, 22)));
+    cell->setBackgroundImage(ReceiveCommon::groupedCellBackground(row, 3));
     const int height = heightForRowAtIndexPath(nullptr, path);
     const QFont font = UIFont::systemFontOfSize(14);
-    QLabel* title = newLabelWithText(titles[row], QRect(10, 0, 75, height), font, ReceiveCommon::darkGrey(), cell);
-    title->setObjectName(u"titleLabel_%1"_s.arg(row));
-    title->setAttribute(Qt::WA_TransparentForMouseEvents);
-    QLabel* label = newLabelWithText(value, QRect(88, 0, 210, height), font, ReceiveCommon::darkGrey(), cell);
-    label->setObjectName(names[row]);
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    ReceiveCommon::newRowLabel(titles[row], QRect(10, 0, 75, height), font, cell)
+        ->setObjectName(u"titleLabel_%1"_s.arg(row));
+    ReceiveCommon::newRowLabel(value, QRect(88, 0, 210, height), font, cell)->setObjectName(names[row]);
     return cell;
 }

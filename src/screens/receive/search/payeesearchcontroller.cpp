@@ -364,17 +364,15 @@ UITableViewCell* PayeeSearchController::cellForRowAtIndexPath(UITableView*, cons
 
 void PayeeSearchController::clickSureCellButton(PayeeTableViewCell* cell)
 {
-    if (!cell)
-        return;
-    const int row = cell->tag() - PayeeTableViewCell::kTagBase;
-    if (row < 0 || row >= m_pPayeeArray.size())
-        return;
-    m_pPayeeArray[row].isMenuAction = true;
-    sendPayeeActionRequest(m_pPayeeArray.at(row), u"2"_s);
-    shakeDcTrack(u"收款接受"_s, ReceiveCommon::trackValues(kGroup));
+    answerCellRequest(cell, u"2"_s, u"收款接受"_s);
 }
 
 void PayeeSearchController::clickRefuseCellButton(PayeeTableViewCell* cell)
+{
+    answerCellRequest(cell, u"3"_s, u"收款拒绝"_s);
+}
+
+void PayeeSearchController::answerCellRequest(PayeeTableViewCell* cell, const QString& status, const QString& event)
 {
     if (!cell)
         return;
@@ -382,8 +380,8 @@ void PayeeSearchController::clickRefuseCellButton(PayeeTableViewCell* cell)
     if (row < 0 || row >= m_pPayeeArray.size())
         return;
     m_pPayeeArray[row].isMenuAction = true;
-    sendPayeeActionRequest(m_pPayeeArray.at(row), u"3"_s);
-    shakeDcTrack(u"收款拒绝"_s, ReceiveCommon::trackValues(kGroup));
+    sendPayeeActionRequest(m_pPayeeArray.at(row), status);
+    shakeDcTrack(event, ReceiveCommon::trackValues(kGroup));
 }
 
 void PayeeSearchController::sendPayeeActionRequest(const PayeeListData& request, const QString& status)

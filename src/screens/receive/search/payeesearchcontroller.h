@@ -91,6 +91,8 @@ protected:
 
 private:
     bool isRequestOutstanding(const QString& interfaceName) const;
+    // Accepts ("2") or refuses ("3") the request of a row's cell, once.
+    void answerCellRequest(PayeeTableViewCell* cell, const QString& status, const QString& event);
     void buildViews();
 
     QList<PayeeListData> m_pPayeeArray;

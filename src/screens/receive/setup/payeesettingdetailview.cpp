@@ -25,17 +25,6 @@ constexpr int kLabelX = 10;
 constexpr int kLabelWidth = 80;
 constexpr int kContentX = 92;
 constexpr int kContentWidth = 200;
-
-UIImage cellBackground(int row, int rows)
-{
-    if (rows == 1)
-        return imageScaleNamed(u"common_cell_tableViewCell_Around.png"_s, QMarginsF(15, 22, 15, 22));
-    if (row == 0)
-        return imageScaleNamed(u"common_cell_tableViewCell_Top.png"_s, QMarginsF(15, 22, 15, 22));
-    if (row == rows - 1)
-        return imageScaleNamed(u"common_cell_tableViewCell_Bottom.png"_s, QMarginsF(15, 22, 15, 22));
-    return imageScaleNamed(u"common_cell_tableViewCell_LeftAndRight.png"_s, QMarginsF(15, 22, 15, 22));
-}
 } // namespace
 
 PayeeSettingDetailView::PayeeSettingDetailView(const QRect& frame, bool isLogin,
@@ -43,8 +32,7 @@ PayeeSettingDetailView::PayeeSettingDetailView(const QRect& frame, bool isLogin,
     : QWidget(parent), m_delegate(delegate), m_bIsLogin(isLogin), m_selectBankName(PayeeDataManager::ownBankName())
 {
     setGeometry(frame);
-    auto* background = newImageViewWithImage(UIImage::imageNamed(u"common_img_bg.png"_s), rect(), this);
-    background->setObjectName(u"backgroundImage"_s);
+    ReceiveCommon::addBackground(this);
 
     m_pNameTextField = new UITextField(this);
     m_pNameTextField->setObjectName(u"nameTextField"_s);
@@ -71,24 +59,9 @@ PayeeSettingDetailView::PayeeSettingDetailView(const QRect& frame, bool isLogin,
         m_pNameTextField->setPalette(pal);
     }
 
-    m_pTableView = new UITableView(this);
-    m_pTableView->setObjectName(u"m_pTableView"_s);
-    m_pTableView->setGeometry(rect());
-    m_pTableView->setRowInset(5, 5);
-    m_pTableView->setDataSource(this);
-    m_pTableView->setDelegate(this);
+    m_pTableView = ReceiveCommon::newFormTable(this, this, this);
 
-    auto* footer = new QWidget;
-    footer->setObjectName(u"footerView"_s);
-    footer->resize(PhoneScreen::kWidth, 80);
-    const UIImage buttonImage = UIImage::imageNamed(u"common_btn_bigRoundedRect.png"_s);
-    const QSize size = buttonImage.isNull() ? QSize(310, 45) : buttonImage.size();
-    m_pSureButton = newButtonWithImage(buttonImage, UIImage(),
-                                       QRect((PhoneScreen::kWidth - size.width()) / 2, 20, size.width(), size.height()),
-                                       u"确定"_s, QColor(Qt::white), QColor(Qt::gray), UIFont::boldSystemFontOfSize(16),
-                                       this, [this] { clickSureButton(); }, QPointF(0, -1), footer);
-    m_pSureButton->setObjectName(u"m_pSureButton"_s);
-    m_pTableView->setTableFooterView(footer);
+    m_pSureButton = ReceiveCommon::addSureFooter(m_pTableView, this, [this] { clickSureButton(); });
     m_pTableView->show();
 }
 
@@ -172,20 +145,7 @@ void PayeeSettingDetailView::clickSureButton()
 
 QString PayeeSettingDetailView::getSendBody() const
 {
-    PayeeDataManager& manager = PayeeDataManager::sharedPayeeDataManager();
-    RequestBody body(RequestBody::Lead::Ampersand);
-    body.append(ReceiveCommon::signedPrefix());
-    body.add(u"bankCode"_s, manager.getBankCodeByName(m_selectBankName));
-    body.add(u"bankName"_s, m_selectBankName);
-    body.add(u"accountName"_s, m_pNameTextField->text());
-    body.add(u"accountNum"_s, accountNumberToSend());
-    if (manager.curPayeeAccountType() == 1 && manager.hasCurrentAccountSeqID()) {
-        body.add(u"flag"_s, u"1"_s);
-        body.add(u"accountSeqID"_s, manager.curPayeeAccountData()->accountSeqID());
-    } else {
-        body.add(u"flag"_s, u"0"_s);
-    }
-    return body.toString();
+    return ReceiveCommon::accountSendBody(m_selectBankName, m_pNameTextField->text(), accountNumberToSend());
 }
 
 void PayeeSettingDetailView::sortPayeeData(const QString& accountSeqID) const
@@ -204,14 +164,6 @@ void PayeeSettingDetailView::hideKeyboard()
     m_pNameTextField->resignFirstResponder();
     if (m_pAccountField)
         m_pAccountField->resignFirstResponder();
-}
-
-QLabel* PayeeSettingDetailView::newRowLabel(const QString& text, int height, QWidget* parent) const
-{
-    QLabel* label = newLabelWithText(text, QRect(kLabelX, 0, kLabelWidth, height), UIFont::systemFontOfSize(15),
-                                     ReceiveCommon::darkGrey(), parent);
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return label;
 }
 
 QString PayeeSettingDetailView::ownAccountText() const
@@ -236,30 +188,28 @@ int PayeeSettingDetailView::heightForRowAtIndexPath(UITableView*, const IndexPat
 UITableViewCell* PayeeSettingDetailView::cellForRowAtIndexPath(UITableView*, const IndexPath& path)
 {
     auto* cell = new UITableViewCell;
-    cell->setBackgroundImage(cellBackground(path.row, 3));
+    cell->setBackgroundImage(ReceiveCommon::groupedCellBackground(path.row, 3));
     const int height = heightForRowAtIndexPath(nullptr, path);
     const QRect content(kContentX, 0, kContentWidth, height);
     switch (path.row) {
     case NameRow:
-        newRowLabel(u"姓       名:"_s, height, cell)->setObjectName(u"nameTitleLabel"_s);
+        ReceiveCommon::newRowLabel(u"姓       名:"_s, QRect(kLabelX, 0, kLabelWidth, height), UIFont::systemFontOfSize(15), cell)->setObjectName(u"nameTitleLabel"_s);
         m_pNameTextField->setParent(cell);
         m_pNameTextField->setGeometry(content.adjusted(0, 10, 0, -10));
         m_pNameTextField->show();
         cell->setObjectName(u"nameCell"_s);
         break;
     case BankRow: {
-        newRowLabel(u"开  户  行:"_s, height, cell)->setObjectName(u"bankTitleLabel"_s);
-        m_pBankLabel = newLabelWithText(m_selectBankName, content, UIFont::systemFontOfSize(15),
-                                        ReceiveCommon::darkGrey(), cell);
+        ReceiveCommon::newRowLabel(u"开  户  行:"_s, QRect(kLabelX, 0, kLabelWidth, height), UIFont::systemFontOfSize(15), cell)->setObjectName(u"bankTitleLabel"_s);
+        m_pBankLabel = ReceiveCommon::newRowLabel(m_selectBankName, content, UIFont::systemFontOfSize(15), cell);
         m_pBankLabel->setObjectName(u"bankLabel"_s);
-        m_pBankLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
         cell->setShowsDisclosureIndicator(true);
         cell->setObjectName(u"bankCell"_s);
         break;
     }
     case AccountRow:
     default:
-        newRowLabel(u"银行账号:"_s, height, cell)->setObjectName(u"accountTitleLabel"_s);
+        ReceiveCommon::newRowLabel(u"银行账号:"_s, QRect(kLabelX, 0, kLabelWidth, height), UIFont::systemFontOfSize(15), cell)->setObjectName(u"accountTitleLabel"_s);
         cell->setObjectName(u"accountCell"_s);
         if (showsOwnAccount()) {
             if (!m_bAccountLabelBuilt) {
@@ -277,10 +227,8 @@ UITableViewCell* PayeeSettingDetailView::cellForRowAtIndexPath(UITableView*, con
                     }
                 }
             }
-            m_pAccountLabel = newLabelWithText(ownAccountText(), content, UIFont::systemFontOfSize(14),
-                                               ReceiveCommon::darkGrey(), cell);
+            m_pAccountLabel = ReceiveCommon::newRowLabel(ownAccountText(), content, UIFont::systemFontOfSize(14), cell);
             m_pAccountLabel->setObjectName(u"accountLabel"_s);
-            m_pAccountLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
             cell->setShowsDisclosureIndicator(true);
         } else {
             if (!m_pAccountField) {

@@ -89,7 +89,6 @@ public:
     void ZQPickerViewConfirm(ZQPickerView* picker) override;
 
 private:
-    QLabel* newRowLabel(const QString& text, int height, QWidget* parent) const;
     QString ownAccountText() const;
     void parkFields();
 

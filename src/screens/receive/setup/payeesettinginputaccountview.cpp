@@ -29,8 +29,7 @@ PayeeSettingInputAccountView::PayeeSettingInputAccountView(const QRect& frame, c
     : QWidget(parent), m_delegate(delegate), m_name(name)
 {
     setGeometry(frame);
-    newImageViewWithImage(UIImage::imageNamed(u"common_img_bg.png"_s), rect(), this)
-        ->setObjectName(u"backgroundImage"_s);
+    ReceiveCommon::addBackground(this);
 
     m_pAccountField = new ZQColorField(this);
     m_pAccountField->setObjectName(u"accountField"_s);
@@ -48,24 +47,9 @@ PayeeSettingInputAccountView::PayeeSettingInputAccountView(const QRect& frame, c
     });
     m_pAccountField->hide();
 
-    m_pTableView = new UITableView(this);
-    m_pTableView->setObjectName(u"m_pTableView"_s);
-    m_pTableView->setGeometry(rect());
-    m_pTableView->setRowInset(5, 5);
-    m_pTableView->setDataSource(this);
-    m_pTableView->setDelegate(this);
+    m_pTableView = ReceiveCommon::newFormTable(this, this, this);
 
-    auto* footer = new QWidget;
-    footer->setObjectName(u"footerView"_s);
-    footer->resize(PhoneScreen::kWidth, 80);
-    const UIImage buttonImage = UIImage::imageNamed(u"common_btn_bigRoundedRect.png"_s);
-    const QSize size = buttonImage.isNull() ? QSize(310, 45) : buttonImage.size();
-    m_pSureButton = newButtonWithImage(buttonImage, UIImage(),
-                                       QRect((PhoneScreen::kWidth - size.width()) / 2, 20, size.width(), size.height()),
-                                       u"确定"_s, QColor(Qt::white), QColor(Qt::gray), UIFont::boldSystemFontOfSize(16),
-                                       this, [this] { clickSureButton(); }, QPointF(0, -1), footer);
-    m_pSureButton->setObjectName(u"m_pSureButton"_s);
-    m_pTableView->setTableFooterView(footer);
+    m_pSureButton = ReceiveCommon::addSureFooter(m_pTableView, this, [this] { clickSureButton(); });
     m_pTableView->reloadData();
     m_pTableView->show();
 }
@@ -83,18 +67,14 @@ int PayeeSettingInputAccountView::heightForRowAtIndexPath(UITableView*, const In
 
 UITableViewCell* PayeeSettingInputAccountView::cellForRowAtIndexPath(UITableView*, const IndexPath& path)
 {
-    static const QString pictures[] = {u"common_cell_tableViewCell_Top.png"_s,
-                                       u"common_cell_tableViewCell_LeftAndRight.png"_s,
-                                       u"common_cell_tableViewCell_Bottom.png"_s};
     static const QString titles[] = {u"姓      名:"_s, u"开  户  行:"_s, u"银行账号:"_s};
     auto* cell = new UITableViewCell;
     const int row = qBound(0, path.row, 2);
-    cell->setBackgroundImage(imageScaleNamed(pictures[row], QMarginsF(15, 22, 15, 22)));
+    cell->setBackgroundImage(ReceiveCommon::groupedCellBackground(row, 3));
     const int height = heightForRowAtIndexPath(nullptr, path);
     const QRect content(kContentX, 0, kContentWidth, height);
-    QLabel* title = newLabelWithText(titles[row], QRect(kLabelX, 0, kLabelWidth, height),
-                                     UIFont::systemFontOfSize(15), ReceiveCommon::darkGrey(), cell);
-    title->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QLabel* title = ReceiveCommon::newRowLabel(titles[row], QRect(kLabelX, 0, kLabelWidth, height),
+                                               UIFont::systemFontOfSize(15), cell);
     title->setObjectName(u"titleLabel_%1"_s.arg(row));
     if (row == 2) {
         cell->setObjectName(u"accountCell"_s);
@@ -103,9 +83,8 @@ UITableViewCell* PayeeSettingInputAccountView::cellForRowAtIndexPath(UITableView
         m_pAccountField->show();
         return cell;
     }
-    QLabel* value = newLabelWithText(row == 0 ? m_name : PayeeDataManager::ownBankName(), content,
-                                     UIFont::systemFontOfSize(15), ReceiveCommon::darkGrey(), cell);
-    value->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QLabel* value = ReceiveCommon::newRowLabel(row == 0 ? m_name : PayeeDataManager::ownBankName(), content,
+                                               UIFont::systemFontOfSize(15), cell);
     value->setObjectName(row == 0 ? u"nameLabel"_s : u"bankLabel"_s);
     cell->setObjectName(row == 0 ? u"nameCell"_s : u"bankCell"_s);
     return cell;
@@ -130,20 +109,7 @@ void PayeeSettingInputAccountView::clickSureButton()
 
 QString PayeeSettingInputAccountView::getSendBody() const
 {
-    PayeeDataManager& manager = PayeeDataManager::sharedPayeeDataManager();
-    RequestBody body(RequestBody::Lead::Ampersand);
-    body.append(ReceiveCommon::signedPrefix());
-    body.add(u"bankCode"_s, manager.getBankCodeByName(PayeeDataManager::ownBankName()));
-    body.add(u"bankName"_s, PayeeDataManager::ownBankName());
-    body.add(u"accountName"_s, m_name);
-    body.add(u"accountNum"_s, m_pAccountField->txString());
-    if (manager.curPayeeAccountType() == 1 && manager.hasCurrentAccountSeqID()) {
-        body.add(u"flag"_s, u"1"_s);
-        body.add(u"accountSeqID"_s, manager.curPayeeAccountData()->accountSeqID());
-    } else {
-        body.add(u"flag"_s, u"0"_s);
-    }
-    return body.toString();
+    return ReceiveCommon::accountSendBody(PayeeDataManager::ownBankName(), m_name, m_pAccountField->txString());
 }
 
 void PayeeSettingInputAccountView::hideKeyboard()

@@ -19,17 +19,11 @@ PayeeSettingSelectAccountView::PayeeSettingSelectAccountView(const QRect& frame,
     : QWidget(parent), m_delegate(delegate), m_nCurCardIndex(cardIndex)
 {
     setGeometry(frame);
-    newImageViewWithImage(UIImage::imageNamed(u"common_img_bg.png"_s), rect(), this)
-        ->setObjectName(u"backgroundImage"_s);
+    ReceiveCommon::addBackground(this);
     for (const PayAccountData& account : PayeeDataManager::sharedPayeeDataManager().payeeList())
         m_accountDataArray << account.getAlaisName() + omitCardNumberFromCardNumber(account.accountNum());
 
-    m_pTableView = new UITableView(this);
-    m_pTableView->setObjectName(u"m_pTableView"_s);
-    m_pTableView->setGeometry(rect());
-    m_pTableView->setRowInset(5, 5);
-    m_pTableView->setDataSource(this);
-    m_pTableView->setDelegate(this);
+    m_pTableView = ReceiveCommon::newFormTable(this, this, this);
     m_pTableView->reloadData();
 }
 
@@ -53,19 +47,8 @@ int PayeeSettingSelectAccountView::heightForRowAtIndexPath(UITableView*, const I
 UITableViewCell* PayeeSettingSelectAccountView::cellForRowAtIndexPath(UITableView*, const IndexPath& path)
 {
     const int rows = numberOfRowsInSection(nullptr, 0);
-    const QMarginsF caps(15, 22, 15, 22);
-    QString picture;
-    if (rows == 1)
-        picture = u"common_cell_tableViewCell_Around.png"_s;
-    else if (path.row == 0)
-        picture = u"common_cell_tableViewCell_Top.png"_s;
-    else if (path.row == rows - 1)
-        picture = u"common_cell_tableViewCell_Bottom.png"_s;
-    else
-        picture = u"common_cell_tableViewCell_LeftAndRight.png"_s;
-
     auto* cell = new PayeeSettingSelectAccountTableViewCell;
-    cell->cellImageView()->setImage(imageScaleNamed(picture, caps));
+    cell->cellImageView()->setImage(ReceiveCommon::groupedCellBackground(path.row, rows));
     if (path.row < m_accountDataArray.size()) {
         cell->accountLabel()->setText(m_accountDataArray.at(path.row));
         cell->setMarked(path.row == m_nCurCardIndex);
