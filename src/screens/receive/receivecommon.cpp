@@ -133,6 +133,21 @@ QLabel* newRowLabel(const QString& text, const QRect& frame, const QFont& font, 
     return label;
 }
 
+QRect formTitleFrame(int height)
+{
+    return {10, 0, 80, height};
+}
+
+QRect formValueFrame(int height)
+{
+    return {92, 0, 200, height};
+}
+
+QLabel* newFormTitle(const QString& text, int height, QWidget* cell)
+{
+    return newRowLabel(text, formTitleFrame(height), UIFont::systemFontOfSize(15), cell);
+}
+
 QString accountSendBody(const QString& bankName, const QString& accountName, const QString& accountNum)
 {
     PayeeDataManager& manager = PayeeDataManager::sharedPayeeDataManager();

@@ -60,6 +60,12 @@ UIButton* addSureFooter(UITableView* table, QObject* target, std::function<void(
 UIImage groupedCellBackground(int row, int rows);
 // A dark grey label on a row that lets taps through to the row.
 QLabel* newRowLabel(const QString& text, const QRect& frame, const QFont& font, QWidget* cell);
+// The columns of the account forms' rows: the title left, the value or
+// field right of it, a row high.
+QRect formTitleFrame(int height);
+QRect formValueFrame(int height);
+// A row title of the account forms, in the title column.
+QLabel* newFormTitle(const QString& text, int height, QWidget* cell);
 // The body of "addOrModifyOrDeleteReceiveAccount", fields in the server's
 // order; a modified current account carries its accountSeqID.
 QString accountSendBody(const QString& bankName, const QString& accountName, const QString& accountNum);

@@ -4,7 +4,6 @@
 #include "platform/ui/phonescreen.h"
 #include "platform/ui/uibutton.h"
 #include "platform/ui/uifont.h"
-#include "platform/ui/uiimageview.h"
 #include "screens/receive/receivecommon.h"
 #include "widgets/controlfactory.h"
 #include "widgets/imagescale.h"

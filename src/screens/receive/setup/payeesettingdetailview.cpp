@@ -1,16 +1,12 @@
 #include "screens/receive/setup/payeesettingdetailview.h"
 
 #include "core/format/formathelpers.h"
-#include "core/net/requestbody.h"
 #include "core/records/payeedatamanager.h"
 #include "core/store/globaldatamanager.h"
-#include "platform/ui/phonescreen.h"
 #include "platform/ui/uibutton.h"
 #include "platform/ui/uifont.h"
-#include "platform/ui/uiimageview.h"
 #include "screens/receive/receivecommon.h"
 #include "widgets/controlfactory.h"
-#include "widgets/imagescale.h"
 #include "widgets/uitextfield.h"
 #include "widgets/zqcolorfield.h"
 #include "widgets/zqpickerview.h"
@@ -19,13 +15,6 @@
 #include <QLabel>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-constexpr int kLabelX = 10;
-constexpr int kLabelWidth = 80;
-constexpr int kContentX = 92;
-constexpr int kContentWidth = 200;
-} // namespace
 
 PayeeSettingDetailView::PayeeSettingDetailView(const QRect& frame, bool isLogin,
                                                PayeeSettingDetailViewDelegate* delegate, QWidget* parent)
@@ -190,17 +179,17 @@ UITableViewCell* PayeeSettingDetailView::cellForRowAtIndexPath(UITableView*, con
     auto* cell = new UITableViewCell;
     cell->setBackgroundImage(ReceiveCommon::groupedCellBackground(path.row, 3));
     const int height = heightForRowAtIndexPath(nullptr, path);
-    const QRect content(kContentX, 0, kContentWidth, height);
+    const QRect content = ReceiveCommon::formValueFrame(height);
     switch (path.row) {
     case NameRow:
-        ReceiveCommon::newRowLabel(u"姓       名:"_s, QRect(kLabelX, 0, kLabelWidth, height), UIFont::systemFontOfSize(15), cell)->setObjectName(u"nameTitleLabel"_s);
+        ReceiveCommon::newFormTitle(u"姓       名:"_s, height, cell)->setObjectName(u"nameTitleLabel"_s);
         m_pNameTextField->setParent(cell);
         m_pNameTextField->setGeometry(content.adjusted(0, 10, 0, -10));
         m_pNameTextField->show();
         cell->setObjectName(u"nameCell"_s);
         break;
     case BankRow: {
-        ReceiveCommon::newRowLabel(u"开  户  行:"_s, QRect(kLabelX, 0, kLabelWidth, height), UIFont::systemFontOfSize(15), cell)->setObjectName(u"bankTitleLabel"_s);
+        ReceiveCommon::newFormTitle(u"开  户  行:"_s, height, cell)->setObjectName(u"bankTitleLabel"_s);
         m_pBankLabel = ReceiveCommon::newRowLabel(m_selectBankName, content, UIFont::systemFontOfSize(15), cell);
         m_pBankLabel->setObjectName(u"bankLabel"_s);
         cell->setShowsDisclosureIndicator(true);
@@ -209,7 +198,7 @@ UITableViewCell* PayeeSettingDetailView::cellForRowAtIndexPath(UITableView*, con
     }
     case AccountRow:
     default:
-        ReceiveCommon::newRowLabel(u"银行账号:"_s, QRect(kLabelX, 0, kLabelWidth, height), UIFont::systemFontOfSize(15), cell)->setObjectName(u"accountTitleLabel"_s);
+        ReceiveCommon::newFormTitle(u"银行账号:"_s, height, cell)->setObjectName(u"accountTitleLabel"_s);
         cell->setObjectName(u"accountCell"_s);
         if (showsOwnAccount()) {
             if (!m_bAccountLabelBuilt) {

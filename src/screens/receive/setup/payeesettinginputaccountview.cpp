@@ -1,27 +1,16 @@
 #include "screens/receive/setup/payeesettinginputaccountview.h"
 
-#include "core/net/requestbody.h"
 #include "core/records/payeedatamanager.h"
-#include "platform/ui/phonescreen.h"
 #include "platform/ui/uibutton.h"
 #include "platform/ui/uifont.h"
-#include "platform/ui/uiimageview.h"
 #include "screens/receive/receivecommon.h"
 #include "widgets/controlfactory.h"
-#include "widgets/imagescale.h"
 #include "widgets/zqcolorfield.h"
 #include "widgets/zqtoolbar.h"
 
 #include <QLabel>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-constexpr int kLabelX = 10;
-constexpr int kLabelWidth = 80;
-constexpr int kContentX = 92;
-constexpr int kContentWidth = 200;
-} // namespace
 
 PayeeSettingInputAccountView::PayeeSettingInputAccountView(const QRect& frame, const QString& name,
                                                            PayeeSettingInputAccountViewDelegate* delegate,
@@ -72,9 +61,8 @@ UITableViewCell* PayeeSettingInputAccountView::cellForRowAtIndexPath(UITableView
     const int row = qBound(0, path.row, 2);
     cell->setBackgroundImage(ReceiveCommon::groupedCellBackground(row, 3));
     const int height = heightForRowAtIndexPath(nullptr, path);
-    const QRect content(kContentX, 0, kContentWidth, height);
-    QLabel* title = ReceiveCommon::newRowLabel(titles[row], QRect(kLabelX, 0, kLabelWidth, height),
-                                               UIFont::systemFontOfSize(15), cell);
+    const QRect content = ReceiveCommon::formValueFrame(height);
+    QLabel* title = ReceiveCommon::newFormTitle(titles[row], height, cell);
     title->setObjectName(u"titleLabel_%1"_s.arg(row));
     if (row == 2) {
         cell->setObjectName(u"accountCell"_s);

@@ -7,7 +7,6 @@
 #include "screens/receive/receivecommon.h"
 #include "screens/receive/setup/payeesettingselectaccounttableviewcell.h"
 #include "widgets/controlfactory.h"
-#include "widgets/imagescale.h"
 
 #include <QLabel>
 
