@@ -18,7 +18,7 @@ using namespace Qt::StringLiterals;
 
 PayeeSettingDetailView::PayeeSettingDetailView(const QRect& frame, bool isLogin,
                                                PayeeSettingDetailViewDelegate* delegate, QWidget* parent)
-    : QWidget(parent), m_delegate(delegate), m_bIsLogin(isLogin), m_selectBankName(PayeeDataManager::ownBankName())
+    : ReceiveFormView(parent), m_delegate(delegate), m_bIsLogin(isLogin), m_selectBankName(PayeeDataManager::ownBankName())
 {
     setGeometry(frame);
     ReceiveCommon::addBackground(this);
@@ -273,22 +273,11 @@ bool PayeeSettingDetailView::textFieldShouldChangeCharactersInRange(UITextField*
     return true;
 }
 
-bool PayeeSettingDetailView::textFieldShouldReturn(UITextField*)
-{
-    hideKeyboard();
-    return true;
-}
-
 void PayeeSettingDetailView::ZQToolbarConfirm(ZQToolbar* toolbar)
 {
     hideKeyboard();
     if (toolbar && toolbar->tag() == AccountToolbar)
         clickSureButton();
-}
-
-void PayeeSettingDetailView::ZQToolbarCancel(ZQToolbar*)
-{
-    hideKeyboard();
 }
 
 void PayeeSettingDetailView::ZQPickerViewConfirm(ZQPickerView* picker)

@@ -1,16 +1,13 @@
 #pragma once
 
-#include "platform/ui/uitableview.h"
+#include "screens/receive/receiveformview.h"
 #include "screens/receive/setup/payeesettingdetailviewdelegate.h"
 #include "widgets/delegatepointer.h"
-#include "widgets/uitextfielddelegate.h"
 #include "widgets/zqcolorfield.h"
 #include "widgets/zqpickerview.h"
 #include "widgets/zqpickerviewdelegate.h"
-#include "widgets/zqtoolbardelegate.h"
 
 #include <QPointer>
-#include <QWidget>
 
 class QLabel;
 class UIButton;
@@ -20,12 +17,7 @@ class UITextField;
 // list) and the account number, typed, or for a logged-in customer on the
 // own bank chosen among his own accounts. It validates, builds the request
 // body and the new current record; sending is the delegate's.
-class PayeeSettingDetailView : public QWidget,
-                               public UITableViewDataSource,
-                               public UITableViewDelegate,
-                               public UITextFieldDelegate,
-                               public ZQToolbarDelegate,
-                               public ZQPickerViewDelegate
+class PayeeSettingDetailView : public ReceiveFormView, public ZQPickerViewDelegate
 {
     Q_OBJECT
 public:
@@ -65,7 +57,7 @@ public:
     QString getSendBody() const;
     // Replaces the current receiving account by the one just registered.
     void sortPayeeData(const QString& accountSeqID) const;
-    void hideKeyboard();
+    void hideKeyboard() override;
     // The account number the form sends.
     QString accountNumberToSend() const;
 
@@ -73,17 +65,14 @@ public:
     int numberOfRowsInSection(UITableView*, int section) override;
     UITableViewCell* cellForRowAtIndexPath(UITableView*, const IndexPath& path) override;
     int heightForRowAtIndexPath(UITableView*, const IndexPath& path) override;
-    int heightForHeaderInSection(UITableView*, int) override { return 10; }
     void didSelectRowAtIndexPath(UITableView*, const IndexPath& path) override;
 
     // UITextFieldDelegate
     bool textFieldShouldChangeCharactersInRange(UITextField* field, int location, int length,
                                                 const QString& replacement) override;
-    bool textFieldShouldReturn(UITextField*) override;
 
     // ZQToolbarDelegate
     void ZQToolbarConfirm(ZQToolbar* toolbar) override;
-    void ZQToolbarCancel(ZQToolbar*) override;
 
     // ZQPickerViewDelegate
     void ZQPickerViewConfirm(ZQPickerView* picker) override;

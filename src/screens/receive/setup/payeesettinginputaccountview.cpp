@@ -15,7 +15,7 @@ using namespace Qt::StringLiterals;
 PayeeSettingInputAccountView::PayeeSettingInputAccountView(const QRect& frame, const QString& name,
                                                            PayeeSettingInputAccountViewDelegate* delegate,
                                                            QWidget* parent)
-    : QWidget(parent), m_delegate(delegate), m_name(name)
+    : ReceiveFormView(parent), m_delegate(delegate), m_name(name)
 {
     setGeometry(frame);
     ReceiveCommon::addBackground(this);
@@ -112,18 +112,7 @@ bool PayeeSettingInputAccountView::textFieldShouldChangeCharactersInRange(UIText
     return false;
 }
 
-bool PayeeSettingInputAccountView::textFieldShouldReturn(UITextField*)
-{
-    hideKeyboard();
-    return true;
-}
-
 void PayeeSettingInputAccountView::ZQToolbarConfirm(ZQToolbar*)
 {
     clickSureButton();
-}
-
-void PayeeSettingInputAccountView::ZQToolbarCancel(ZQToolbar*)
-{
-    hideKeyboard();
 }

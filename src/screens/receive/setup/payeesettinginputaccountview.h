@@ -1,24 +1,17 @@
 #pragma once
 
-#include "platform/ui/uitableview.h"
+#include "screens/receive/receiveformview.h"
 #include "screens/receive/setup/payeesettinginputaccountviewdelegate.h"
 #include "widgets/delegatepointer.h"
-#include "widgets/uitextfielddelegate.h"
-#include "widgets/zqtoolbardelegate.h"
 
 #include <QString>
-#include <QWidget>
 
 class UIButton;
 class ZQColorField;
 
 // The small form on which a logged-in customer types an own-bank account
 // number: his name (read-only), the own bank (fixed) and the number.
-class PayeeSettingInputAccountView : public QWidget,
-                                     public UITableViewDataSource,
-                                     public UITableViewDelegate,
-                                     public UITextFieldDelegate,
-                                     public ZQToolbarDelegate
+class PayeeSettingInputAccountView : public ReceiveFormView
 {
     Q_OBJECT
 public:
@@ -36,20 +29,17 @@ public:
     void clickSureButton();
     // The body of "addOrModifyOrDeleteReceiveAccount", fields in the server's order.
     QString getSendBody() const;
-    void hideKeyboard();
+    void hideKeyboard() override;
 
     int numberOfRowsInSection(UITableView*, int) override { return 3; }
     UITableViewCell* cellForRowAtIndexPath(UITableView*, const IndexPath& path) override;
     int heightForRowAtIndexPath(UITableView*, const IndexPath& path) override;
-    int heightForHeaderInSection(UITableView*, int) override { return 10; }
     void didSelectRowAtIndexPath(UITableView*, const IndexPath& path) override;
 
     bool textFieldShouldChangeCharactersInRange(UITextField* field, int location, int length,
                                                 const QString& replacement) override;
-    bool textFieldShouldReturn(UITextField*) override;
 
     void ZQToolbarConfirm(ZQToolbar*) override;
-    void ZQToolbarCancel(ZQToolbar*) override;
 
 private:
     DelegatePointer<PayeeSettingInputAccountViewDelegate> m_delegate;
