@@ -3,12 +3,36 @@
 #include <bit>
 #include <new>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace {
 constexpr std::size_t kSmallest = std::size_t(1) << 12;
+
+constexpr int kHugeClass = 21;   // 2 MB, the size of a huge page
 
 int sizeClass(std::size_t bytes)
 {
     return std::bit_width(std::bit_ceil(std::max(bytes, kSmallest)) - 1);
+}
+
+// Blocks of huge-page size and more are aligned to it, so the system can
+// map them with few large pages instead of many small ones.
+std::align_val_t classAlignment(int c, std::size_t smallAlignment)
+{
+    return std::align_val_t(c >= kHugeClass ? std::size_t(1) << kHugeClass : smallAlignment);
+}
+
+void* newBlock(int c, std::size_t smallAlignment)
+{
+    const std::size_t size = std::size_t(1) << c;
+    void* p = ::operator new(size, classAlignment(c, smallAlignment));
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (c >= kHugeClass)
+        ::madvise(p, size, MADV_HUGEPAGE);   // advice only; failure is harmless
+#endif
+    return p;
 }
 } // namespace
 
@@ -39,7 +63,7 @@ void* BlockCache::do_allocate(std::size_t bytes, std::size_t alignment)
             return p;
         }
     }
-    return ::operator new(std::size_t(1) << c, std::align_val_t(kAlignment));
+    return newBlock(c, kAlignment);
 }
 
 void BlockCache::do_deallocate(void* p, std::size_t bytes, std::size_t alignment)
@@ -58,5 +82,5 @@ void BlockCache::do_deallocate(void* p, std::size_t bytes, std::size_t alignment
             return;
         }
     }
-    ::operator delete(p, size, std::align_val_t(kAlignment));
+    ::operator delete(p, size, classAlignment(c, kAlignment));
 }
