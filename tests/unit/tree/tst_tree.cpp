@@ -26,6 +26,7 @@ private Q_SLOTS:
     void arrays();
     void mapKeepsOrderAndIndex();
     void copyOnWrite();
+    void partsOutliveTheirTree();
     void mutatorsOnNonMap();
     void json_data();
     void json();
@@ -280,6 +281,32 @@ void TestTree::copyOnWrite()
     l2.append(Node::number(2));
     QCOMPARE(l.size(), 1);
     QCOMPARE(l2.size(), 2);
+}
+
+void TestTree::partsOutliveTheirTree()
+{
+    // Screens keep pieces of an answer (a list entry, a changed copy) long
+    // after the answer itself is gone; the pieces must stay whole.
+    Node entry;
+    Node changed;
+    {
+        ParsedTree r = XmlTreeBuilder::parse(
+            "<Data><responseBody><list><Element><id>1</id><name>张三</name></Element>"
+            "<Element><id>2</id><name>李四</name></Element></list></responseBody></Data>");
+        QVERIFY(r.ok());
+        entry = r.tree.getArrayByString(u"Data/responseBody/list"_s).value(1);
+        changed = r.tree.getObjectByKey(u"Data/responseBody"_s);
+        changed.insert(u"extra"_s, Node::text(u"x"_s));
+        // The tree itself is unchanged by the copy's change.
+        QVERIFY(!r.tree.getObjectByKey(u"Data/responseBody/extra"_s).isMap());
+        QCOMPARE(r.tree.stringByKey(u"Data/responseBody/extra"_s), QString());
+    }
+    // A failed parse in between must not disturb memory the pieces use.
+    QVERIFY(!XmlTreeBuilder::parse("<Data><a>1</a><b>").ok());
+    QVERIFY(XmlTreeBuilder::parse(QByteArray("<Data>") + QByteArray(4 << 20, 'x') + "</Data>").ok());
+    QCOMPARE(entry.stringByKey(u"name"_s), u"李四"_s);
+    QCOMPARE(changed.stringByKey(u"list/Element/id"_s), u"1"_s);
+    QCOMPARE(changed.stringByKey(u"extra"_s), u"x"_s);
 }
 
 void TestTree::mutatorsOnNonMap()
