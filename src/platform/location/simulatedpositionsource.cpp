@@ -21,16 +21,7 @@ SimulatedPositionSource::SimulatedPositionSource(QObject* parent)
     m_timer.setInterval(kDefaultIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, &SimulatedPositionSource::tick);
     m_singleTimer.setSingleShot(true);
-    connect(&m_singleTimer, &QTimer::timeout, this, [this]() {
-        if (refused())
-            fail(AccessError);
-        else if (LocationServices::shared().noFix())
-            fail(UpdateTimeoutError);
-        else {
-            m_last = makeFix();
-            Q_EMIT positionUpdated(m_last);
-        }
-    });
+    connect(&m_singleTimer, &QTimer::timeout, this, &SimulatedPositionSource::tick);
 }
 
 SimulatedPositionSource::~SimulatedPositionSource() = default;

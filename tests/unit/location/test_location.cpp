@@ -92,6 +92,8 @@ private Q_SLOTS:
     void simulatedFixesAreSteady();
     void simulatedSearch_data();
     void simulatedSearch();
+    void simulatedSingleUpdate_data();
+    void simulatedSingleUpdate();
 
 private:
     ScriptedPositionSource* useScriptedSource();
@@ -414,6 +416,48 @@ void TestLocation::simulatedSearch()
     auto* simulated = qobject_cast<SimulatedPositionSource*>(engine.locationManager());
     QVERIFY(simulated);
     QVERIFY(!simulated->isRunning());
+}
+
+void TestLocation::simulatedSingleUpdate_data()
+{
+    QTest::addColumn<QString>("switchName");
+    QTest::addColumn<int>("error");   // -1: a fix
+
+    QTest::newRow("position found") << u""_s << -1;
+    QTest::newRow("no fix") << u"noFix"_s << int(QGeoPositionInfoSource::UpdateTimeoutError);
+    QTest::newRow("permission refused") << u"refused"_s << int(QGeoPositionInfoSource::AccessError);
+    QTest::newRow("services off") << u"servicesOff"_s << int(QGeoPositionInfoSource::AccessError);
+}
+
+// One asked-for update obeys the simulator's switches as the regular ones do.
+void TestLocation::simulatedSingleUpdate()
+{
+    QFETCH(QString, switchName);
+    QFETCH(int, error);
+
+    LocationServices& services = LocationServices::shared();
+    const QGeoCoordinate where(-33.8568, 151.2153);
+    services.setSimulatedCoordinate(where);
+    services.setNoFix(switchName == u"noFix"_s);
+    services.setPermissionRefused(switchName == u"refused"_s);
+    services.setLocationServicesEnabled(switchName != u"servicesOff"_s);
+
+    SimulatedPositionSource source;
+    QSignalSpy fixes(&source, &QGeoPositionInfoSource::positionUpdated);
+    QSignalSpy errors(&source, &QGeoPositionInfoSource::errorOccurred);
+    source.requestUpdate(20);
+    QTRY_COMPARE(fixes.size() + errors.size(), 1);
+    QVERIFY(!source.isRunning());
+    if (error < 0) {
+        const auto info = fixes.first().first().value<QGeoPositionInfo>();
+        QVERIFY(info.coordinate().distanceTo(where) < 100.0);
+        QCOMPARE(source.lastKnownPosition().coordinate(), info.coordinate());
+        QCOMPARE(source.error(), QGeoPositionInfoSource::NoError);
+    } else {
+        QCOMPARE(errors.first().first().value<QGeoPositionInfoSource::Error>(),
+                 QGeoPositionInfoSource::Error(error));
+        QCOMPARE(source.error(), QGeoPositionInfoSource::Error(error));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestLocation)
