@@ -1,5 +1,6 @@
 #include "sandbox/lib/systemdesk.h"
 
+#include "core/format/formathelpers.h"
 #include "sandbox/lib/bankcodes.h"
 #include "sandbox/lib/bankcontext.h"
 #include "sandbox/lib/sqltransaction.h"
@@ -103,10 +104,8 @@ BankReply SystemDesk::contactUs(const BankCall& call)
     const QString city = f.value(QStringLiteral("city")).trimmed();
     const QString type = f.value(QStringLiteral("type"));
     const QString summary = f.value(QStringLiteral("questionsummary"));
-    bool digits = !mobile.isEmpty();
-    for (const QChar c : mobile)
-        digits = digits && c >= u'0' && c <= u'9';
-    if (name.isEmpty() || email.isEmpty() || city.isEmpty() || summary.trimmed().isEmpty() || !digits
+    if (name.isEmpty() || email.isEmpty() || city.isEmpty() || summary.trimmed().isEmpty()
+        || !isValidMobileNumber(mobile)
         || !email.contains(u'@') || (type != QLatin1String("1") && type != QLatin1String("2") && type != QLatin1String("3"))
         || summary.size() > 4000)
         return text(QStringLiteral("提交失败：信息不完整或格式不正确"));
