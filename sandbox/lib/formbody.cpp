@@ -2,11 +2,6 @@
 
 #include "core/common/percentcoding.h"
 
-QByteArray FormBody::percentDecode(const QByteArray& text)
-{
-    return PercentCoding::decode(text);
-}
-
 FormBody FormBody::parse(const QByteArray& body)
 {
     FormBody f;
@@ -16,7 +11,8 @@ FormBody FormBody::parse(const QByteArray& body)
         const qsizetype eq = part.indexOf('=');
         const QByteArray name = eq < 0 ? part : part.left(eq);
         const QByteArray value = eq < 0 ? QByteArray() : part.mid(eq + 1);
-        f.m_pairs.append({QString::fromUtf8(percentDecode(name)), QString::fromUtf8(percentDecode(value))});
+        f.m_pairs.append(
+            {QString::fromUtf8(PercentCoding::decode(name)), QString::fromUtf8(PercentCoding::decode(value))});
     }
     return f;
 }
@@ -35,15 +31,6 @@ QString FormBody::value(const QString& name) const
         if (p.first == name)
             return p.second;
     return QString();
-}
-
-int FormBody::count(const QString& name) const
-{
-    int n = 0;
-    for (const auto& p : m_pairs)
-        if (p.first == name)
-            ++n;
-    return n;
 }
 
 QByteArray FormBody::encodeValue(const QString& value)

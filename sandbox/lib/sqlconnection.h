@@ -23,7 +23,6 @@ public:
     bool exec(const char* sql, QString* error = nullptr);
     qint64 lastInsertId() const;
     int changes() const;
-    sqlite3* handle() const { return m_db; }
 
 private:
     explicit SqlConnection(sqlite3* db) : m_db(db) {}
