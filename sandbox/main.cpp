@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSocketNotifier>
-#include <QTextStream>
 
 #include <csignal>
 #include <cstdio>

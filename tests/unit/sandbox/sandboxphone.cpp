@@ -11,7 +11,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QUrl>
 
 SandboxPhone::SandboxPhone(const QString& baseUrl, const QByteArray& signKey, const QString& modulusHex,
                            const QString& deviceId, const QString& caPath)
