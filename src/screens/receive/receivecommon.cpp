@@ -114,16 +114,20 @@ UIButton* addSureFooter(UITableView* table, QObject* target, std::function<void(
     return button;
 }
 
+QString groupedCellBackgroundName(int row, int rows)
+{
+    if (rows == 1)
+        return u"common_cell_tableViewCell_Around.png"_s;
+    if (row == 0)
+        return u"common_cell_tableViewCell_Top.png"_s;
+    if (row == rows - 1)
+        return u"common_cell_tableViewCell_Bottom.png"_s;
+    return u"common_cell_tableViewCell_LeftAndRight.png"_s;
+}
+
 UIImage groupedCellBackground(int row, int rows)
 {
-    const QMarginsF caps(15, 22, 15, 22);
-    if (rows == 1)
-        return imageScaleNamed(u"common_cell_tableViewCell_Around.png"_s, caps);
-    if (row == 0)
-        return imageScaleNamed(u"common_cell_tableViewCell_Top.png"_s, caps);
-    if (row == rows - 1)
-        return imageScaleNamed(u"common_cell_tableViewCell_Bottom.png"_s, caps);
-    return imageScaleNamed(u"common_cell_tableViewCell_LeftAndRight.png"_s, caps);
+    return imageScaleNamed(groupedCellBackgroundName(row, rows), QMarginsF(15, 22, 15, 22));
 }
 
 QLabel* newRowLabel(const QString& text, const QRect& frame, const QFont& font, QWidget* cell)

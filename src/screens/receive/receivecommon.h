@@ -57,6 +57,7 @@ UITableView* newFormTable(QWidget* view, UITableViewDataSource* source, UITableV
 // A footer with the centred "确定" button that runs action.
 UIButton* addSureFooter(UITableView* table, QObject* target, std::function<void()> action);
 // The picture of row in a group of rows: top, middle, bottom, or all round.
+QString groupedCellBackgroundName(int row, int rows);
 UIImage groupedCellBackground(int row, int rows);
 // A dark grey label on a row that lets taps through to the row.
 QLabel* newRowLabel(const QString& text, const QRect& frame, const QFont& font, QWidget* cell);

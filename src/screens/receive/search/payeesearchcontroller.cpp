@@ -16,7 +16,6 @@
 #include "screens/receive/shake/payeeshakepopview.h"
 #include "screens/receive/shake/payeeshakeviewcontroller.h"
 #include "widgets/controlfactory.h"
-#include "widgets/imagescale.h"
 #include "widgets/zqactivityindicator.h"
 #include "widgets/zqshakeanimatedview.h"
 
@@ -77,12 +76,7 @@ void PayeeSearchController::buildViews()
     m_pListView = new QWidget(view());
     m_pListView->setObjectName(u"m_pListView"_s);
     m_pListView->setGeometry(frame);
-    m_pTableView = new UITableView(m_pListView);
-    m_pTableView->setObjectName(u"m_pTableView"_s);
-    m_pTableView->setGeometry(m_pListView->rect());
-    m_pTableView->setRowInset(5, 5);
-    m_pTableView->setDataSource(this);
-    m_pTableView->setDelegate(this);
+    m_pTableView = ReceiveCommon::newFormTable(m_pListView, this, this);
 
     m_pNotFoundView = new QWidget(view());
     m_pNotFoundView->setObjectName(u"m_pNotFoundView"_s);
@@ -318,13 +312,7 @@ int PayeeSearchController::rowHeight(int row, int rows, const QString& paymentSt
 
 QString PayeeSearchController::rowBackgroundName(int row, int rows)
 {
-    if (rows == 1)
-        return u"common_cell_tableViewCell_Around.png"_s;
-    if (row == 0)
-        return u"common_cell_tableViewCell_Top.png"_s;
-    if (row == rows - 1)
-        return u"common_cell_tableViewCell_Bottom.png"_s;
-    return u"common_cell_tableViewCell_LeftAndRight.png"_s;
+    return ReceiveCommon::groupedCellBackgroundName(row, rows);
 }
 
 int PayeeSearchController::numberOfRowsInSection(UITableView*, int)
@@ -345,7 +333,7 @@ UITableViewCell* PayeeSearchController::cellForRowAtIndexPath(UITableView*, cons
     const int rows = int(m_pPayeeArray.size());
     cell->setTag(path.row + PayeeTableViewCell::kTagBase);
     cell->setObjectName(u"payeeCell_%1"_s.arg(path.row));
-    cell->setBackgroundImage(imageScaleNamed(rowBackgroundName(path.row, rows), QMarginsF(15, 22, 15, 22)));
+    cell->setBackgroundImage(ReceiveCommon::groupedCellBackground(path.row, rows));
     if (path.row < 0 || path.row >= rows)
         return cell;
     const PayeeListData& request = m_pPayeeArray.at(path.row);
