@@ -60,7 +60,7 @@ void AccountManagerViewController::callBackWithConnectID(int connectID, const No
     ReceiveCommon::hideBusy(view());
     if (netState != 0 || connectID != kDeleteConnection)
         return;
-    if (ReceiveCommon::errCode(data) != u"000"_s) {
+    if (!ReceiveCommon::isSuccess(netState, data)) {
         handleErrorCallBack(data);
         return;
     }

@@ -151,7 +151,7 @@ void PayeeSettingDetailViewController::callBackWithConnectID(int connectID, cons
         ReceiveCommon::hideBusy(view());
     if (netState != 0)
         return;
-    const bool success = ReceiveCommon::errCode(data) == u"000"_s;
+    const bool success = ReceiveCommon::isSuccess(netState, data);
     switch (connectID) {
     case SaveConnection: {
         if (!success) {

@@ -56,7 +56,7 @@ void PayeeSettingInputAccountViewController::callBackWithConnectID(int connectID
     ReceiveCommon::hideBusy(view());
     if (netState != 0 || connectID != kSaveConnection)
         return;
-    if (ReceiveCommon::errCode(data) != u"000"_s) {
+    if (!ReceiveCommon::isSuccess(netState, data)) {
         handleErrorCallBack(data);
         shakeDcTrack(u"添加收款账户（失败）"_s, ReceiveCommon::trackValues(kGroup));
         return;
