@@ -58,15 +58,12 @@ void SimulatedPositionSource::startUpdates()
 {
     LocationServices::shared().requestAuthorization();
     m_error = NoError;
-    if (m_running)
-        return;
-    m_running = true;
-    m_timer.start();
+    if (!m_timer.isActive())
+        m_timer.start();
 }
 
 void SimulatedPositionSource::stopUpdates()
 {
-    m_running = false;
     m_timer.stop();
 }
 

@@ -26,7 +26,7 @@ public:
     int minimumUpdateInterval() const override;
     Error error() const override;
 
-    bool isRunning() const { return m_running; }
+    bool isRunning() const { return m_timer.isActive(); }
 
 public Q_SLOTS:
     void startUpdates() override;
@@ -41,7 +41,6 @@ private:
 
     QTimer m_timer;
     QTimer m_singleTimer;
-    bool m_running = false;
     Error m_error = NoError;
     QGeoPositionInfo m_last;
 };
