@@ -56,21 +56,22 @@ void UINavigationBar::layoutItems()
     const int h = height();
     int leftEdge = kItemMargin;
     int rightEdge = width() - kItemMargin;
-    auto place = [h](QWidget* item, int x) {
-        QSize s = item->size();
+    auto sizeOf = [](const QWidget* item) {
+        const QSize s = item->size();
         if (s.isEmpty() || !item->testAttribute(Qt::WA_Resized))
-            s = item->sizeHint().expandedTo(QSize(1, 1));
+            return item->sizeHint().expandedTo(QSize(1, 1));
+        return s;
+    };
+    auto place = [h](QWidget* item, int x, const QSize& s) {
         item->setGeometry(x, (h - s.height()) / 2, s.width(), s.height());
     };
     if (m_left) {
-        place(m_left, kItemMargin);
+        place(m_left, kItemMargin, sizeOf(m_left));
         leftEdge = m_left->geometry().right() + 1 + kItemMargin;
     }
     if (m_right) {
-        QSize s = m_right->size();
-        if (s.isEmpty() || !m_right->testAttribute(Qt::WA_Resized))
-            s = m_right->sizeHint().expandedTo(QSize(1, 1));
-        place(m_right, width() - kItemMargin - s.width());
+        const QSize s = sizeOf(m_right);
+        place(m_right, width() - kItemMargin - s.width(), s);
         rightEdge = m_right->geometry().left() - kItemMargin;
     }
     // Centred on the bar, as wide as the items on both sides allow.
