@@ -32,8 +32,3 @@ QString FormBody::value(const QString& name) const
             return p.second;
     return QString();
 }
-
-QByteArray FormBody::encodeValue(const QString& value)
-{
-    return PercentCoding::encodeFormValue(value).toUtf8();
-}

@@ -18,9 +18,6 @@ public:
     // The first value of name, "" when absent.
     QString value(const QString& name) const;
 
-    // Encodes a value the way the client does ("%", "&", "=" and "+" only).
-    static QByteArray encodeValue(const QString& value);
-
 private:
     QList<QPair<QString, QString>> m_pairs;
 };

@@ -1,8 +1,8 @@
 #include "sandboxphone.h"
 
+#include "core/net/requestbody.h"
 #include "core/security/signencrypt.h"
 #include "core/tree/xmltreebuilder.h"
-#include "sandbox/lib/formbody.h"
 
 #include <httplib.h>
 
@@ -31,15 +31,8 @@ SandboxPhone::~SandboxPhone() = default;
 
 QByteArray SandboxPhone::encode(const Fields& fields, bool leadingAmpersand)
 {
-    QByteArray out;
-    for (const auto& [name, value] : fields) {
-        if (!out.isEmpty() || leadingAmpersand)
-            out.append('&');
-        out.append(name.toUtf8());
-        out.append('=');
-        out.append(FormBody::encodeValue(value));
-    }
-    return out;
+    return RequestBody::fromPairs(fields, leadingAmpersand ? RequestBody::Lead::Ampersand : RequestBody::Lead::None)
+        .toUtf8();
 }
 
 void SandboxPhone::takeCookie(const std::string& setCookie)
