@@ -58,9 +58,7 @@ bool registerBundle()
         if (QFileInfo::exists(candidate) && registerBundle(candidate))
             return true;
     }
-    {
-        qWarning().noquote() << u"Resources: no tumopay.rcc found in"_s << candidatePaths().join(u", "_s);
-    }
+    qWarning().noquote() << u"Resources: no tumopay.rcc found in"_s << candidatePaths().join(u", "_s);
     return false;
 }
 
