@@ -27,6 +27,12 @@ void ZQActivityIndicator::stopAnimating()
     m_timer.stop();
 }
 
+void ZQActivityIndicator::setColor(const QColor& color)
+{
+    m_color = color;
+    update();
+}
+
 void ZQActivityIndicator::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -36,7 +42,8 @@ void ZQActivityIndicator::paintEvent(QPaintEvent*)
     for (int i = 0; i < kSpokes; ++i) {
         // The newest spoke is brightest; the others fade behind it.
         const int age = (m_step - i + kSpokes) % kSpokes;
-        QColor c(255, 255, 255, 255 - age * 200 / kSpokes);
+        QColor c = m_color;
+        c.setAlpha(255 - age * 200 / kSpokes);
         p.setPen(QPen(c, r * 0.22, Qt::SolidLine, Qt::RoundCap));
         p.save();
         p.rotate(i * 360.0 / kSpokes);

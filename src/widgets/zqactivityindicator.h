@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QColor>
 #include <QTimer>
 #include <QWidget>
 
-// A white spinner of twelve spokes, 20 by 20 points, turning while animating.
+// A spinner of twelve spokes (white unless told otherwise), 20 by 20 points,
+// turning while animating.
 class ZQActivityIndicator : public QWidget
 {
     Q_OBJECT
@@ -12,6 +14,9 @@ public:
     void startAnimating();
     void stopAnimating();
     bool isAnimating() const { return m_timer.isActive(); }
+    // The spokes' colour; light rows want dark spokes.
+    void setColor(const QColor& color);
+    QColor color() const { return m_color; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -19,4 +24,5 @@ protected:
 private:
     QTimer m_timer;
     int m_step = 0;
+    QColor m_color = Qt::white;
 };

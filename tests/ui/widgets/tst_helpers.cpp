@@ -4,6 +4,7 @@
 #include "widgets/controlfactory.h"
 #include "widgets/imagescale.h"
 #include "widgets/linefitting.h"
+#include "widgets/zqactivityindicator.h"
 
 #include <QDir>
 #include <QFontMetricsF>
@@ -32,6 +33,9 @@ private Q_SLOTS:
     void labelFactory();
     void buttonFactory();
     void imageViewFactory();
+
+    void spinnerSpokesTakeTheirColour_data();
+    void spinnerSpokesTakeTheirColour();
 
 private:
     QTemporaryDir m_pictures;
@@ -206,6 +210,37 @@ void TestHelpers::imageViewFactory()
     QCOMPARE(v->parentWidget(), &parent);
     QCOMPARE(v->geometry(), QRect(5, 6, 70, 80));
     QCOMPARE(v->image().name(), u"plain.png"_s);
+}
+
+void TestHelpers::spinnerSpokesTakeTheirColour_data()
+{
+    QTest::addColumn<bool>("setColour");
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("white unless told") << false << QColor(Qt::white);
+    QTest::newRow("dark for light rows") << true << QColor(Qt::darkGray);
+}
+
+void TestHelpers::spinnerSpokesTakeTheirColour()
+{
+    QFETCH(bool, setColour);
+    QFETCH(QColor, colour);
+    ZQActivityIndicator spinner;
+    if (setColour)
+        spinner.setColor(colour);
+    QCOMPARE(spinner.color(), colour);
+    QImage image(spinner.size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    spinner.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    // The newest spoke is drawn opaque, in the spokes' colour.
+    QRgb strongest = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) > qAlpha(strongest))
+                strongest = image.pixel(x, y);
+        }
+    }
+    QCOMPARE(qAlpha(strongest), 255);
+    QCOMPARE(QColor(strongest), colour);
 }
 
 QTEST_MAIN(TestHelpers)

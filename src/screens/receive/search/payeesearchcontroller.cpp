@@ -20,7 +20,6 @@
 #include "widgets/zqshakeanimatedview.h"
 
 #include <QFontMetrics>
-#include <QGraphicsColorizeEffect>
 #include <QLabel>
 #include <algorithm>
 
@@ -115,10 +114,8 @@ void PayeeSearchController::buildViews()
     m_pSpinner = new ZQActivityIndicator(m_pSearchingView);
     m_pSpinner->setObjectName(u"m_pSpinner"_s);
     m_pSpinner->setGeometry(groupLeft, lineTop + 2, 20, 20);
-    auto* tint = new QGraphicsColorizeEffect(m_pSpinner);
-    tint->setColor(QColor(Qt::darkGray));
-    tint->setStrength(1.0);
-    m_pSpinner->setGraphicsEffect(tint);
+    // White spokes would vanish on the light background.
+    m_pSpinner->setColor(Qt::darkGray);
     newLabelWithText(searching, QRect(groupLeft + 28, lineTop, textWidth, 24), font, ReceiveCommon::darkGrey(),
                      m_pSearchingView)
         ->setObjectName(u"searchingLabel"_s);

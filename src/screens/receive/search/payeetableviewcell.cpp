@@ -9,7 +9,6 @@
 #include "widgets/zqactivityindicator.h"
 
 #include <QFontMetrics>
-#include <QGraphicsColorizeEffect>
 #include <QLabel>
 
 using namespace Qt::StringLiterals;
@@ -66,10 +65,7 @@ PayeeTableViewCell::PayeeTableViewCell(PayeeTableViewCellDelegate* delegate, QWi
     m_pSpinner->setObjectName(u"spinner"_s);
     m_pSpinner->resize(kSpinnerSize, kSpinnerSize);
     // The spinner's white spokes would vanish on the light row.
-    auto* tint = new QGraphicsColorizeEffect(m_pSpinner);
-    tint->setColor(QColor(Qt::darkGray));
-    tint->setStrength(1.0);
-    m_pSpinner->setGraphicsEffect(tint);
+    m_pSpinner->setColor(Qt::darkGray);
     setCurStatus(TextOnly);
 }
 
