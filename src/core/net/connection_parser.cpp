@@ -67,8 +67,9 @@ Connection_Parser::Connection_Parser(int connectID, const QString& urlType, bool
     }
     m_requestTimeout = table.requestTimeout();
     log(QStringLiteral("初始化\t请求——解析类__urlType:%1\n").arg(m_urlType));
-    log(QStringLiteral("请求的url是:%1\n发送的body是:%2\n")
-            .arg(NetLogMasker::maskBody(m_urlString), NetLogMasker::maskBody(m_bodyString)));
+    if (isLogging())
+        log(QStringLiteral("请求的url是:%1\n发送的body是:%2\n")
+                .arg(NetLogMasker::maskBody(m_urlString), NetLogMasker::maskBody(m_bodyString)));
 }
 
 Connection_Parser::~Connection_Parser()
@@ -86,6 +87,12 @@ void Connection_Parser::setFilePath(const QString& filePath)
 {
     m_filePath = filePath;
     m_urlString = QUrl::fromLocalFile(filePath).toString();
+}
+
+// Masking and printing whole answers is costly; done only when the log is on.
+bool Connection_Parser::isLogging() const
+{
+    return m_netShare && m_netShare->isLog();
 }
 
 void Connection_Parser::log(const QString& text) const
@@ -124,8 +131,9 @@ void Connection_Parser::startConnect()
     if (m_netShare && m_netShare->hasCacheData(m_urlType)) {
         m_isExit = true;
         const Node cached = m_netShare->cacheData(m_urlType);
-        log(QStringLiteral("接口%1缓存的数据是:%2\n")
-                .arg(m_urlType, QString::fromUtf8(NetLogMasker::maskTree(cached).toJsonText(true))));
+        if (isLogging())
+            log(QStringLiteral("接口%1缓存的数据是:%2\n")
+                    .arg(m_urlType, QString::fromUtf8(NetLogMasker::maskTree(cached).toJsonText(true))));
         finishWith(cached, Success);
         return;
     }
@@ -224,7 +232,9 @@ void Connection_Parser::readFile()
 void Connection_Parser::deliverAnswer()
 {
     stopTimer();
-    log(QStringLiteral("接口%1请求输出数据:%2\n").arg(m_urlType, NetLogMasker::maskText(QString::fromUtf8(m_receiveBuffer))));
+    if (isLogging())
+        log(QStringLiteral("接口%1请求输出数据:%2\n")
+                .arg(m_urlType, NetLogMasker::maskText(QString::fromUtf8(m_receiveBuffer))));
     if (m_urlDictionary.noParser) {
         finishWith(Node::bytes(m_receiveBuffer), RawAnswer);
         return;
@@ -233,8 +243,9 @@ void Connection_Parser::deliverAnswer()
     case 1: {
         const ParsedTree parsed = JsonTreeBuilder::parse(m_receiveBuffer);
         if (parsed.ok()) {
-            log(QStringLiteral("接口%1解析后的json数据是:%2\n")
-                    .arg(m_urlType, QString::fromUtf8(NetLogMasker::maskTree(parsed.tree).toJsonText(true))));
+            if (isLogging())
+                log(QStringLiteral("接口%1解析后的json数据是:%2\n")
+                        .arg(m_urlType, QString::fromUtf8(NetLogMasker::maskTree(parsed.tree).toJsonText(true))));
             finishWith(parsed.tree, Success);
         } else {
             log(QStringLiteral("接口%1返回的json数据解析错误！\n").arg(m_urlType));
@@ -245,8 +256,9 @@ void Connection_Parser::deliverAnswer()
     case 0: {
         const ParsedTree parsed = XmlTreeBuilder::parse(m_receiveBuffer);
         if (parsed.ok()) {
-            log(QStringLiteral("接口%1返回的xml数据解析成功,数据是:%2\n")
-                    .arg(m_urlType, QString::fromUtf8(NetLogMasker::maskTree(parsed.tree).toJsonText(true))));
+            if (isLogging())
+                log(QStringLiteral("接口%1返回的xml数据解析成功,数据是:%2\n")
+                        .arg(m_urlType, QString::fromUtf8(NetLogMasker::maskTree(parsed.tree).toJsonText(true))));
             applyCachingRule(parsed.tree);
             finishWith(parsed.tree, Success);
         } else {

@@ -64,6 +64,7 @@ public:
     static QString missingKeyFor(const QString& body);
 
 private:
+    bool isLogging() const;
     void log(const QString& text) const;
     void finishWith(const Node& data, int netState);
     void onReadyRead();
