@@ -3,6 +3,7 @@
 
 #include "core/common/deploymentconfig.h"
 #include "core/common/profile.h"
+#include "core/security/primaryinterface.h"
 #include "platform/automation/automationserver.h"
 #include "platform/location/locationservices.h"
 #include "platform/resources/resources.h"
@@ -100,11 +101,14 @@ int main(int argc, char** argv)
         QStringLiteral("LAT,LON"));
     const QCommandLineOption onlyOption(QStringLiteral("only"),
         QStringLiteral("With --screenshots: render only the screens NAME (comma-separated)."), QStringLiteral("NAME"));
+    const QCommandLineOption realAddressOption(QStringLiteral("real-hardware-address"),
+        QStringLiteral("Derive the device identifier from this machine's network interface instead of the "
+                       "profile's own simulated address (two profiles are then one phone to the bank)."));
     // Taken by Qt itself before we parse; listed so that --help shows it.
     const QCommandLineOption platformOption(QStringLiteral("platform"),
         QStringLiteral("Qt platform plugin, e.g. offscreen for a run without a display."), QStringLiteral("NAME"));
     parser.addOptions({profileOption, configOption, screenOption, automationOption, screenshotsOption, onlyOption, locationOption,
-                       platformOption});
+                       realAddressOption, platformOption});
     parser.process(app);
 
     if (!parser.positionalArguments().isEmpty()) {
@@ -129,6 +133,8 @@ int main(int argc, char** argv)
         }
         Profile::setCurrentDirectory(dir);
     }
+    PrimaryInterface::setSource(parser.isSet(realAddressOption) ? PrimaryInterface::Source::Machine
+                                                                : PrimaryInterface::Source::Profile);
 
     if (parser.isSet(locationOption)) {
         const auto where = LocationServices::parseCoordinate(parser.value(locationOption));

@@ -1,9 +1,30 @@
 #include "core/common/profile.h"
 
 #include <QDir>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 
 namespace {
+const QString kHardwareAddressKey = QStringLiteral("SimulatedHardwareAddress");
+
+// Six bytes written as "%02X:…"; anything else reads as nothing.
+QByteArray parseAddress(const QString& text)
+{
+    if (text.size() != 17)
+        return {};
+    QByteArray bytes;
+    for (qsizetype i = 0; i < 17; i += 3) {
+        if (i > 0 && text.at(i - 1) != u':')
+            return {};
+        bool ok = false;
+        const uint value = text.mid(i, 2).toUInt(&ok, 16);
+        if (!ok)
+            return {};
+        bytes.append(char(value));
+    }
+    return bytes;
+}
+
 std::unique_ptr<Profile>& instance()
 {
     static std::unique_ptr<Profile> p;
@@ -70,3 +91,18 @@ void Profile::removePreference(const QString& key)
 }
 
 void Profile::synchronize() { m_settings->sync(); }
+
+QByteArray Profile::hardwareAddress()
+{
+    const QByteArray stored = parseAddress(preferenceString(kHardwareAddressKey));
+    if (stored.size() == 6)
+        return stored;
+    QByteArray address(6, '\0');
+    for (char& byte : address)
+        byte = char(QRandomGenerator::system()->bounded(256));
+    // Locally administered (bit 1 set), unicast (bit 0 clear): an address no
+    // maker assigns, so it never stands for a real interface.
+    address[0] = char((quint8(address[0]) & 0xFC) | 0x02);
+    setPreference(kHardwareAddressKey, QString::fromLatin1(address.toHex(':').toUpper()));
+    return address;
+}

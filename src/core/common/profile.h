@@ -31,6 +31,11 @@ public:
     void removePreference(const QString& key);
     void synchronize();
 
+    // The hardware address of this profile's simulated phone: six bytes, a
+    // random locally administered unicast address made at the first call and
+    // kept in the preferences, so that every profile is a phone of its own.
+    QByteArray hardwareAddress();
+
 private:
     explicit Profile(QString dir);
     QString m_dir;

@@ -1,5 +1,7 @@
 #include "core/security/primaryinterface.h"
 
+#include "core/common/profile.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QNetworkInterface>
@@ -14,6 +16,12 @@ namespace {
 std::function<std::optional<QByteArray>()>& testSource()
 {
     static std::function<std::optional<QByteArray>()> source;
+    return source;
+}
+
+PrimaryInterface::Source& currentSource()
+{
+    static PrimaryInterface::Source source = PrimaryInterface::Source::Profile;
     return source;
 }
 
@@ -107,6 +115,8 @@ std::optional<QByteArray> PrimaryInterface::hardwareAddress()
 {
     if (testSource())
         return testSource()();
+    if (currentSource() == Source::Profile)
+        return Profile::current().hardwareAddress();
     return readFromSystem();
 }
 
@@ -122,6 +132,16 @@ QString PrimaryInterface::hardwareAddressText()
         text += QStringLiteral("%1").arg(uint(quint8(a->at(i))), 2, 16, QLatin1Char('0')).toUpper();
     }
     return text;
+}
+
+void PrimaryInterface::setSource(Source source)
+{
+    currentSource() = source;
+}
+
+PrimaryInterface::Source PrimaryInterface::source()
+{
+    return currentSource();
 }
 
 void PrimaryInterface::setSourceForTesting(std::function<std::optional<QByteArray>()> source)

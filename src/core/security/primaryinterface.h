@@ -16,9 +16,17 @@
 // interface in name order that is not the loopback and has one. A usable
 // hardware address is six bytes, not all zero. The interface list is Qt's
 // (QNetworkInterface), the index check is if_nametoindex.
+//
+// Under the simulator the address is the current profile's own (see
+// Profile::hardwareAddress), so that two profiles on one machine are two
+// phones; the machine's is read only when asked for.
 class PrimaryInterface final
 {
 public:
+    enum class Source { Profile, Machine };
+    static void setSource(Source source);
+    static Source source();
+
     struct Candidate
     {
         QString name;
@@ -30,8 +38,8 @@ public:
     // /proc/net/route; empty when none qualifies.
     static QString choose(const QByteArray& routeTable, const QList<Candidate>& candidates);
 
-    // The six address bytes of the primary interface, or nothing after one
-    // diagnostic line on the console.
+    // The six address bytes of the primary interface (the profile's under
+    // Source::Profile), or nothing after one diagnostic line on the console.
     static std::optional<QByteArray> hardwareAddress();
 
     // The address as "%02X:%02X:%02X:%02X:%02X:%02X" (17 characters), or a

@@ -69,6 +69,10 @@ private Q_SLOTS:
     void choosePrimary_data();
     void choosePrimary();
     void systemAddressIsStable();
+    void profileAddressIsItsOwnAndKept();
+    void twoProfilesAreTwoPhones();
+    void malformedProfileAddressIsReplaced_data();
+    void malformedProfileAddressIsReplaced();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -84,6 +88,7 @@ void TestDeviceId::init()
 void TestDeviceId::cleanup()
 {
     PrimaryInterface::setSourceForTesting({});
+    PrimaryInterface::setSource(PrimaryInterface::Source::Profile);
 }
 
 void TestDeviceId::getDeviceId_data()
@@ -271,11 +276,64 @@ void TestDeviceId::choosePrimary()
 
 void TestDeviceId::systemAddressIsStable()
 {
+    PrimaryInterface::setSource(PrimaryInterface::Source::Machine);
     const QString first = DeviceIdentifier::macaddress();
     QVERIFY2(first.isNull() || QRegularExpression(QStringLiteral("^([0-9A-F]{2}:){5}[0-9A-F]{2}$")).match(first).hasMatch(),
              qPrintable(first));
     QCOMPARE(DeviceIdentifier::macaddress(), first);
     QCOMPARE(DiviceID::macaddress(), first);
+}
+
+void TestDeviceId::profileAddressIsItsOwnAndKept()
+{
+    const QString text = DeviceIdentifier::macaddress();
+    QVERIFY2(QRegularExpression(QStringLiteral("^([0-9A-F]{2}:){5}[0-9A-F]{2}$")).match(text).hasMatch(),
+             qPrintable(text));
+    const QByteArray bytes = QByteArray::fromHex(text.toLatin1().replace(':', ""));
+    // Locally administered, unicast.
+    QCOMPARE(quint8(bytes.at(0)) & 0x03, 0x02);
+    QCOMPARE(DiviceID::macaddress(), text);
+    QCOMPARE(DiviceID::uniqueGlobalDeviceIdentifier(), DeviceIdentifier::stringFromMD5From(text));
+    QCOMPARE(DeviceIdentifier::getDeviceId(), QStringLiteral("iphonewifi") + DeviceIdentifier::digest(text));
+    // Kept in the profile: a new process on it has the same address.
+    QSettings onDisk(QDir(m_dir->path()).filePath(QStringLiteral("preferences.ini")), QSettings::IniFormat);
+    QCOMPARE(onDisk.value(QStringLiteral("SimulatedHardwareAddress")).toString(), text);
+    Profile::setCurrentDirectory(m_dir->path());
+    QCOMPARE(DeviceIdentifier::macaddress(), text);
+}
+
+void TestDeviceId::twoProfilesAreTwoPhones()
+{
+    QTemporaryDir other;
+    QVERIFY(other.isValid());
+    const QString first = DeviceIdentifier::getDeviceId();
+    const QString firstAddress = DeviceIdentifier::macaddress();
+    Profile::setCurrentDirectory(other.path());
+    const QString second = DeviceIdentifier::getDeviceId();
+    QVERIFY(second.startsWith(QStringLiteral("iphonewifi")));
+    QVERIFY(first != second);
+    QVERIFY(DeviceIdentifier::macaddress() != firstAddress);
+    Profile::setCurrentDirectory(m_dir->path());
+    QCOMPARE(DeviceIdentifier::getDeviceId(), first);
+}
+
+void TestDeviceId::malformedProfileAddressIsReplaced_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("short") << QStringLiteral("02:11:22:33:44");
+    QTest::newRow("not hex") << QStringLiteral("02:11:22:33:44:ZZ");
+    QTest::newRow("wrong separator") << QStringLiteral("02-11-22-33-44-55");
+}
+
+void TestDeviceId::malformedProfileAddressIsReplaced()
+{
+    QFETCH(QString, stored);
+    Profile::current().setPreference(QStringLiteral("SimulatedHardwareAddress"), stored);
+    const QString text = DeviceIdentifier::macaddress();
+    QCOMPARE(text.size(), 17);
+    QVERIFY(text != stored);
+    QCOMPARE(Profile::current().preferenceString(QStringLiteral("SimulatedHardwareAddress")), text);
 }
 
 QTEST_GUILESS_MAIN(TestDeviceId)
