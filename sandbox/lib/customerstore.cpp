@@ -199,10 +199,23 @@ std::optional<qint64> CustomerStore::addCustomer(const CustomerRecord& r, const 
     }
     const PasswordHasher::Hash h = PasswordHasher::make(password, iterations);
     SqlTransaction tx(m_db, *c);
+    QString partyNo = r.partyNo;
+    // Several administration commands may add customers at once: the
+    // number comes from the database, skipping any a data file took.
+    while (tx.begun() && partyNo.isEmpty()) {
+        const auto n = SandboxDatabase::nextInSequence(*c, "party_no", error);
+        if (!n)
+            return std::nullopt;
+        const QString candidate = QStringLiteral("P%1").arg(*n, 10, 10, QLatin1Char('0'));
+        SqlStatement taken = c->prepare("SELECT 1 FROM customers WHERE party_no = ?1");
+        taken.bind(1, candidate);
+        if (!taken.next())
+            partyNo = candidate;
+    }
     SqlStatement q = c->prepare(
         "INSERT INTO customers(user_id, name, mobile, party_no, is_bank, is_tolmar, user_type, is_set_tool, "
         "pw_salt, pw_hash, pw_iter, created_at) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
-    q.bind(1, r.userId).bind(2, r.name).bind(3, r.mobile).bind(4, r.partyNo).bind(5, r.isBank);
+    q.bind(1, r.userId).bind(2, r.name).bind(3, r.mobile).bind(4, partyNo).bind(5, r.isBank);
     q.bind(6, r.isTolmar).bind(7, r.userType).bind(8, r.isSetTool).bindBlob(9, h.salt).bindBlob(10, h.digest);
     q.bind(11, h.iterations).bind(12, nowMs);
     return insertRow(*c, tx, q, error);

@@ -30,7 +30,8 @@ public:
     void resetLoginFailures(qint64 customerId);
 
     // Adds a customer (password given in the clear, stored as a hash);
-    // returns the new id or nothing with error.
+    // an empty party number takes the next of the database's sequence.
+    // Returns the new id or nothing with error.
     std::optional<qint64> addCustomer(const CustomerRecord& c, const QByteArray& password, int iterations,
                                       qint64 nowMs, QString* error);
     std::optional<qint64> addAccount(const AccountRecord& a, const QByteArray& withdrawPassword, int iterations,

@@ -53,6 +53,14 @@ bool DemoData::seedIfEmpty(SandboxDatabase& db, const QJsonObject& demo, int ite
     SqlTransaction tx(db, *c);
     if (!tx.begun())
         return fail(tx.error());
+    {
+        // Another process may have seeded it while this one waited to write.
+        SqlStatement q = c->prepare("SELECT COUNT(*) FROM banks");
+        if (!q.next())
+            return fail(q.error());
+        if (q.int64(0) > 0)
+            return true;
+    }
 
     int sort = 0;
     QHash<QString, QString> bankNames;

@@ -55,7 +55,6 @@ bool SandboxAdmin::addCustomer(const NewCustomer& n, const QByteArray& password,
     c.userId = n.userId;
     c.name = n.name;
     c.mobile = n.mobile;
-    c.partyNo = QStringLiteral("P%1").arg(SandboxClock().nowMs());
     c.isBank = n.isBank;
     c.isTolmar = n.isTolmar;
     c.userType = n.userType;

@@ -131,6 +131,15 @@ CREATE TABLE analytics(
   body TEXT NOT NULL);
 )sql";
 
+// Version 2: named sequences, so that numbers handed out by several
+// processes at once never collide (party numbers).
+const char* const kSchemaV2 = R"sql(
+CREATE TABLE sequences(
+  name TEXT PRIMARY KEY,
+  value INTEGER NOT NULL);
+INSERT INTO sequences(name, value) VALUES('party_no', 1000);
+)sql";
+
 struct Migration
 {
     int toVersion;
@@ -139,6 +148,7 @@ struct Migration
 
 const Migration kMigrations[] = {
     {1, kSchemaV1},
+    {2, kSchemaV2},
 };
 
 } // namespace
@@ -210,6 +220,17 @@ bool SandboxDatabase::migrate(SqlConnection& c, QString* error)
         return false;
     }
     return true;
+}
+
+std::optional<qint64> SandboxDatabase::nextInSequence(SqlConnection& c, const char* name, QString* error)
+{
+    SqlStatement q = c.prepare("UPDATE sequences SET value = value + 1 WHERE name = ?1 RETURNING value");
+    q.bind(1, QString::fromLatin1(name));
+    if (q.next())
+        return q.int64(0);
+    if (error)
+        *error = q.error().isEmpty() ? QStringLiteral("no sequence %1").arg(QLatin1String(name)) : q.error();
+    return std::nullopt;
 }
 
 SandboxDatabase::Lease SandboxDatabase::acquire()

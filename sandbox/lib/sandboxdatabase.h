@@ -5,6 +5,7 @@
 #include <QString>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 // The sandbox's one SQLite file: schema created and migrated by version
@@ -13,7 +14,7 @@
 class SandboxDatabase final
 {
 public:
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
 
     // A connection borrowed for the current scope.
     class Lease final
@@ -44,6 +45,9 @@ public:
     // A connection, or an empty lease when none can be opened.
     Lease acquire();
     std::mutex& writeMutex() { return m_writeMutex; }
+    // The next number of a named sequence; call inside a write transaction
+    // on c, so that the number is spent only if the transaction commits.
+    static std::optional<qint64> nextInSequence(SqlConnection& c, const char* name, QString* error);
 
 private:
     friend class Lease;

@@ -7,6 +7,7 @@
 #include "sandbox/lib/moneytext.h"
 #include "sandbox/lib/sqlstatement.h"
 #include "sandboxfixture.h"
+#include "sandboxprocess.h"
 
 #include <QDir>
 #include <QFile>
@@ -262,45 +263,6 @@ void TestSandboxMoney::oneAccountTwoSessionsBooksOnlyWhatItHolds()
 }
 
 namespace {
-
-// The tumopay-sandbox program over a state folder, started and killed.
-class SandboxProcess
-{
-public:
-    explicit SandboxProcess(const QString& stateDir) : m_state(stateDir) {}
-    ~SandboxProcess()
-    {
-        if (m_p.state() != QProcess::NotRunning) {
-            m_p.kill();
-            m_p.waitForFinished(5000);
-        }
-    }
-    // Starts it and returns its base address, empty on failure.
-    QString start()
-    {
-        const QString program = qEnvironmentVariable("TUMOPAY_BUILD_DIR") + QStringLiteral("/sandbox/tumopay-sandbox");
-        m_p.setProgram(program);
-        m_p.setArguments({QStringLiteral("--state"), m_state, QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")});
-        m_p.setProcessChannelMode(QProcess::SeparateChannels);
-        m_p.start();
-        if (!m_p.waitForStarted(10000))
-            return QString();
-        QByteArray out;
-        while (!out.contains("client configuration") && m_p.waitForReadyRead(20000))
-            out += m_p.readAllStandardOutput();
-        const qsizetype at = out.indexOf("http://");
-        return at < 0 ? QString() : QString::fromUtf8(out.mid(at, out.indexOf(' ', at) - at));
-    }
-    void kill()
-    {
-        m_p.kill();   // no chance to shut down cleanly
-        m_p.waitForFinished(10000);
-    }
-
-private:
-    QString m_state;
-    QProcess m_p;
-};
 
 struct ClientKeys
 {
