@@ -98,12 +98,13 @@ QString textOf(const QWidget* widget)
         const QChar mask(field->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, field));
         return QString(field->text().size(), mask);
     }
+    const bool secret = widget->property(kSecretProperty).toBool();
     // Labels, buttons and one-line fields have "text"; text areas "plainText";
     // choosers "currentText".
     for (const char* property : {"text", "plainText", "currentText"}) {
         const QVariant value = widget->property(property);
         if (value.isValid() && value.canConvert<QString>())
-            return value.toString();
+            return secret ? QString(value.toString().size(), u'*') : value.toString();
     }
     return {};
 }
@@ -223,9 +224,18 @@ QImage grab(QWidget* screen)
     QImage image(screen->size() * 2, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(2);
     image.fill(Qt::white);
+    QList<QWidget*> hidden;
+    for (QWidget* w : screen->findChildren<QWidget*>()) {
+        if (w->isVisible() && w->property(kSecretProperty).toBool()) {
+            w->hide();
+            hidden.append(w);
+        }
+    }
     QPainter painter(&image);
     screen->render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
     painter.end();
+    for (QWidget* w : hidden)
+        w->show();
     return image;
 }
 

@@ -16,6 +16,10 @@ class QWidget;
 // event filters, validators and input filters run as for a user.
 namespace AutomationWidgets {
 
+// A widget with this dynamic property set to true carries a secret: its text
+// is masked in the tree and it is left out of screenshots.
+inline constexpr char kSecretProperty[] = "tumopaySecret";
+
 // The screen the commands work on: the key window's phone screen unless a
 // test set another one (null restores the default).
 QWidget* phoneScreen();
@@ -23,8 +27,8 @@ void setPhoneScreen(QWidget* screen);
 
 // Every visible widget below screen, parents before children, in paint order.
 QList<QWidget*> visibleWidgets(QWidget* screen);
-// A label's, button's or field's text (a secret field's mask only); "" for
-// any other widget.
+// A label's, button's or field's text (a secret field's or secret widget's
+// mask only); "" for any other widget.
 QString textOf(const QWidget* widget);
 // {"class","name","text","x","y","w","h","enabled"} (and "image" for
 // picture views).
@@ -51,7 +55,7 @@ QString tapAt(QWidget* screen, const QPoint& point);
 QString typeInto(QWidget* widget, const QString& text, const QString& key = {});
 
 // The widget (the phone screen) at device pixel ratio 2, whatever the
-// display's is.
+// display's is; secret widgets are not drawn.
 QImage grab(QWidget* widget);
 
 } // namespace AutomationWidgets
