@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <cmath>
 
 bool DeploymentConfig::load(const QString& file, QString* error)
 {
@@ -19,6 +20,21 @@ bool DeploymentConfig::load(const QString& file, QString* error)
     rsaModulus = o.value(QStringLiteral("rsaModulus")).toString();
     analyticsUrl = o.value(QStringLiteral("analyticsUrl")).toString();
     caCertificates = o.value(QStringLiteral("caCertificates")).toString();
+    maxAnswerBytes = kDefaultMaxAnswerBytes;
+    const QJsonValue limit = o.value(QStringLiteral("maxAnswerBytes"));
+    if (!limit.isUndefined()) {
+        // Range-checked as a double first: a huge value must not overflow the conversion.
+        const double v = limit.toDouble(-1);
+        if (!limit.isDouble() || !(v >= 1 && v <= double(kMaxMaxAnswerBytes)) || v != std::floor(v)) {
+            if (error)
+                *error = QStringLiteral("deployment configuration %1: \"maxAnswerBytes\" must be a whole number "
+                                        "from 1 to %2")
+                             .arg(file)
+                             .arg(kMaxMaxAnswerBytes);
+            return false;
+        }
+        maxAnswerBytes = qint64(v);
+    }
     if (!caCertificates.isEmpty() && QFileInfo(caCertificates).isRelative())
         caCertificates = QFileInfo(file).absoluteDir().filePath(caCertificates);
     sourceFile = QFileInfo(file).absoluteFilePath();

@@ -28,5 +28,9 @@ public:
     QString rsaModulus;        // "rsaModulus", 256 hex digits
     QString caCertificates;    // absolute path of a PEM file, or empty
     QString analyticsUrl;      // "analyticsUrl", optional
+    // "maxAnswerBytes": a server answer past this many bytes is not read on.
+    static constexpr qint64 kDefaultMaxAnswerBytes = 16 * 1024 * 1024;
+    static constexpr qint64 kMaxMaxAnswerBytes = qint64(1) << 32;
+    qint64 maxAnswerBytes = kDefaultMaxAnswerBytes;
     QString sourceFile;        // where it was read from
 };

@@ -15,6 +15,8 @@
 #include <QVariant>
 #include <cstdio>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 const QString& customUrlType()
 {
@@ -23,17 +25,30 @@ const QString& customUrlType()
 }
 
 // A reply that carries an HTTP status is an answer, whatever the status: the
-// head is not examined and an error page is read like any other body. Only
-// errors below HTTP (connection, TLS, proxy, a cut transfer) are failures.
+// head is not examined and an error page is read like any other body. The
+// errors below are the ones the HTTP client makes of a status; everything
+// else (connection, TLS, proxy, a cut transfer, a refused redirect) is a
+// failure of the transport.
 bool isTransportFailure(QNetworkReply* reply)
 {
     const QNetworkReply::NetworkError e = reply->error();
     if (e == QNetworkReply::NoError)
         return false;
-    const bool hasStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-    const bool httpLevel = (e >= QNetworkReply::ContentAccessDenied && e <= QNetworkReply::UnknownContentError)
-        || (e >= QNetworkReply::InternalServerError && e <= QNetworkReply::UnknownServerError);
-    return !(hasStatus && httpLevel);
+    if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+        return true;
+    const bool fromStatus = (e >= QNetworkReply::ContentAccessDenied && e <= QNetworkReply::UnknownContentError
+                             && e != QNetworkReply::ContentReSendError)
+        || (e >= QNetworkReply::InternalServerError && e <= QNetworkReply::UnknownServerError)
+        || e == QNetworkReply::ProtocolInvalidOperationError            // 400, 418
+        || e == QNetworkReply::ProxyAuthenticationRequiredError;        // 407
+    return !fromStatus;
+}
+
+// Only addresses the HTTP client sends over the network: a table entry that
+// is missing, or an address of another kind (a local file, say), goes nowhere.
+bool isSendableAddress(const QUrl& url)
+{
+    return url.isValid() && !url.host().isEmpty() && (url.scheme() == u"http" || url.scheme() == u"https");
 }
 } // namespace
 
@@ -61,11 +76,14 @@ Connection_Parser::Connection_Parser(int connectID, const QString& urlType, bool
         m_bodyString = bodyString;
         m_urlDictionary = table.resolve(urlType, isCustomUrl);
         m_urlString = m_urlDictionary.urlString;
+        m_isKnown = m_urlDictionary.known;
         m_dataType = m_urlDictionary.dataType;
         if (m_dataType == -1)
             m_dataType = defaultType;
     }
-    m_requestTimeout = table.requestTimeout();
+    // A day is "never" for a phone request and keeps the timer's milliseconds in range.
+    m_requestTimeout = qBound(0, table.requestTimeout(), kMaxRequestTimeoutSeconds);
+    m_maxAnswerBytes = DeploymentConfig::current().maxAnswerBytes;
     log(QStringLiteral("初始化\t请求——解析类__urlType:%1\n").arg(m_urlType));
     if (isLogging())
         log(QStringLiteral("请求的url是:%1\n发送的body是:%2\n")
@@ -138,24 +156,28 @@ void Connection_Parser::startConnect()
         return;
     }
 
+    // A name the table does not hold has no address to go to; its body
+    // (a PIN block, say) must not leave the phone for whatever is there.
+    if (m_filePath.isEmpty() && !(m_isKnown && isSendableAddress(QUrl(m_urlString)))) {
+        failWithoutSending(m_isKnown ? QStringLiteral("request %1 not sent: its address is not an http(s) address")
+                                           .arg(m_urlType)
+                                     : QStringLiteral("request %1 not sent: the interface table does not hold it")
+                                           .arg(m_urlType));
+        return;
+    }
+
     // A body whose signature or PIN block came out empty for want of a key
     // would be refused by the server anyway; say why and send nothing.
     const QString missing = m_hasBody ? missingKeyFor(m_bodyString) : QString();
     if (!missing.isEmpty()) {
-        const QByteArray line = QStringLiteral("tumopay: the deployment configuration has no %1; request %2 not sent\n")
-                                    .arg(missing, m_urlType).toUtf8();
-        fwrite(line.constData(), 1, size_t(line.size()), stderr);
-        m_isExit = true;
-        log(QStringLiteral("接口%1请求网络出现问题\n").arg(m_urlType));
-        finishWith(Node(), TransportFailure);
+        failWithoutSending(
+            QStringLiteral("the deployment configuration has no %1; request %2 not sent").arg(missing, m_urlType));
         return;
     }
 
     if (m_filePath.isEmpty() && !NetworkAccess::isReachable()) {
         // The phone is offline: the transport fails without trying.
-        m_isExit = true;
-        log(QStringLiteral("接口%1请求网络出现问题\n").arg(m_urlType));
-        finishWith(Node(), TransportFailure);
+        failWithoutSending({});
         return;
     }
 
@@ -177,6 +199,9 @@ void Connection_Parser::startConnect()
     } else {
         m_connection = manager.get(request);
     }
+    // Read as it comes, so that the limit on the answer bounds what is held.
+    m_connection->setReadBufferSize(kReadChunkBytes);
+    connect(m_connection, &QNetworkReply::metaDataChanged, this, &Connection_Parser::onMetaDataChanged);
     connect(m_connection, &QNetworkReply::readyRead, this, &Connection_Parser::onReadyRead);
     connect(m_connection, &QNetworkReply::finished, this, &Connection_Parser::onFinished);
 
@@ -189,10 +214,53 @@ void Connection_Parser::startConnect()
     m_timerFired = false;
 }
 
+void Connection_Parser::failWithoutSending(const QString& why)
+{
+    if (!why.isEmpty()) {
+        const QByteArray line = (u"tumopay: "_s + why + u'\n').toUtf8();
+        fwrite(line.constData(), 1, size_t(line.size()), stderr);
+    }
+    m_isExit = true;
+    log(QStringLiteral("接口%1请求网络出现问题\n").arg(m_urlType));
+    finishWith(Node(), TransportFailure);
+}
+
+void Connection_Parser::onMetaDataChanged()
+{
+    if (!m_connection || m_isStopped)
+        return;
+    bool ok = false;
+    const qint64 announced = m_connection->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
+    if (ok && announced > m_maxAnswerBytes)
+        answerTooLarge();
+}
+
+bool Connection_Parser::takeAvailable()
+{
+    if (m_connection->bytesAvailable() > m_maxAnswerBytes - m_receiveBuffer.size()) {
+        answerTooLarge();
+        return false;
+    }
+    m_receiveBuffer += m_connection->readAll();
+    return true;
+}
+
+void Connection_Parser::answerTooLarge()
+{
+    const QByteArray line = QStringLiteral("tumopay: the answer of %1 is larger than %2 bytes; reading stopped\n")
+                                .arg(m_urlType)
+                                .arg(m_maxAnswerBytes)
+                                .toUtf8();
+    fwrite(line.constData(), 1, size_t(line.size()), stderr);
+    log(QStringLiteral("接口%1返回的数据过大！\n").arg(m_urlType));
+    stop();
+    finishWith(Node::bytes(m_receiveBuffer), ParseFailure);
+}
+
 void Connection_Parser::onReadyRead()
 {
-    if (m_connection)
-        m_receiveBuffer += m_connection->readAll();
+    if (m_connection && !m_isStopped)
+        takeAvailable();
 }
 
 void Connection_Parser::onFinished()
@@ -200,7 +268,8 @@ void Connection_Parser::onFinished()
     QNetworkReply* reply = m_connection;
     if (!reply || m_isStopped)
         return;
-    m_receiveBuffer += reply->readAll();
+    if (!takeAvailable())
+        return;
     const bool failed = isTransportFailure(reply);
     if (failed) {
         stopTimer();
@@ -225,7 +294,11 @@ void Connection_Parser::readFile()
         finishWith(Node(), TransportFailure);
         return;
     }
-    m_receiveBuffer = f.readAll();
+    m_receiveBuffer = f.read(m_maxAnswerBytes);
+    if (!f.atEnd()) {
+        answerTooLarge();
+        return;
+    }
     deliverAnswer();
 }
 

@@ -63,10 +63,20 @@ public:
     // or empty when nothing is missing.
     static QString missingKeyFor(const QString& body);
 
+    static constexpr int kMaxRequestTimeoutSeconds = 24 * 3600;
+    // What the transport hands over at a time.
+    static constexpr qint64 kReadChunkBytes = 256 * 1024;
+
 private:
     bool isLogging() const;
     void log(const QString& text) const;
     void finishWith(const Node& data, int netState);
+    void failWithoutSending(const QString& why);
+    void onMetaDataChanged();
+    // Moves what has arrived into the buffer; false (and the exchange ended
+    // as state 4) when that would pass the limit on the answer.
+    bool takeAvailable();
+    void answerTooLarge();
     void onReadyRead();
     void onFinished();
     void onTimeLimit();
@@ -87,6 +97,8 @@ private:
     int m_dataType = -1;
     InterfaceTable::Resolved m_urlDictionary;
     int m_requestTimeout = 0;
+    qint64 m_maxAnswerBytes = 0;
+    bool m_isKnown = true;   // the table holds the interface
     Connection_Parser_Delegate* m_callBackDelegate = nullptr;
     QPointer<QObject> m_requester;   // the delegate as a QObject, when it is one
     bool m_requesterIsObject = false;

@@ -2,6 +2,9 @@
 
 #include "core/common/deploymentconfig.h"
 
+#include <cmath>
+#include <limits>
+
 InterfaceTable InterfaceTable::current()
 {
     return InterfaceTable(DeploymentConfig::current().urls);
@@ -9,21 +12,37 @@ InterfaceTable InterfaceTable::current()
 
 int InterfaceTable::intValue(const QJsonValue& v, int fallback)
 {
-    if (v.isDouble())
-        return int(v.toDouble());
+    if (v.isDouble()) {
+        // Saturated: a number past int's range must not reach the conversion.
+        const double d = v.toDouble();
+        if (std::isnan(d))
+            return fallback;
+        if (d >= double(std::numeric_limits<int>::max()))
+            return std::numeric_limits<int>::max();
+        if (d <= double(std::numeric_limits<int>::min()))
+            return std::numeric_limits<int>::min();
+        return int(d);
+    }
     if (v.isBool())
         return v.toBool() ? 1 : 0;
     if (v.isString()) {
-        // The leading decimal number, as a property list's integer reads.
+        // The leading decimal number, as a property list's integer reads,
+        // saturated like a number.
         const QString s = v.toString().trimmed();
         qsizetype end = 0;
+        const bool negative = end < s.size() && s.at(end) == u'-';
         if (end < s.size() && (s.at(end) == u'-' || s.at(end) == u'+'))
             ++end;
-        while (end < s.size() && s.at(end).isDigit())
+        const qsizetype digits = end;
+        while (end < s.size() && s.at(end) >= u'0' && s.at(end) <= u'9')
             ++end;
+        if (end == digits)
+            return 0;
         bool ok = false;
         const int n = s.left(end).toInt(&ok);
-        return ok ? n : 0;
+        if (ok)
+            return n;
+        return negative ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
     }
     return fallback;
 }

@@ -1,10 +1,13 @@
 #include "core/net/netlogmasker.h"
 
 #include <QRegularExpression>
+#include <QUrl>
 
 bool NetLogMasker::isSecretName(const QString& name)
 {
-    return name.contains(u"password", Qt::CaseInsensitive) || name.contains(u"pin", Qt::CaseInsensitive);
+    // Names are read as the server would: percent-decoded.
+    const QString decoded = name.contains(u'%') ? QUrl::fromPercentEncoding(name.toUtf8()) : name;
+    return decoded.contains(u"password", Qt::CaseInsensitive) || decoded.contains(u"pin", Qt::CaseInsensitive);
 }
 
 QString NetLogMasker::maskBody(const QString& body)
@@ -23,10 +26,9 @@ QString NetLogMasker::maskBody(const QString& body)
 
 namespace {
 // Replaces the value group of every match whose name group is secret.
-QString maskMatches(const QString& in, const QRegularExpression& re, const QString& replacement)
+QString maskMatches(const QString& in, const QRegularExpression& re, int nameGroup, int valueGroup,
+                    const QString& replacement)
 {
-    constexpr int nameGroup = 1;
-    constexpr int valueGroup = 3;
     QString result;
     qsizetype last = 0;
     auto it = re.globalMatch(in);
@@ -43,17 +45,110 @@ QString maskMatches(const QString& in, const QRegularExpression& re, const QStri
     result += QStringView(in).mid(last);
     return result;
 }
+
+// Where the markup construct starting at i ends (one past it), for the
+// constructs whose content is opaque: comments, CDATA, processing
+// instructions and declarations. -1 when none starts at i.
+qsizetype opaqueEnd(QStringView in, qsizetype i)
+{
+    const auto skipTo = [&](QStringView opener, QStringView closer) -> qsizetype {
+        if (!in.mid(i).startsWith(opener))
+            return -1;
+        const qsizetype e = in.indexOf(closer, i + opener.size());
+        return e < 0 ? in.size() : e + closer.size();
+    };
+    for (const auto& [opener, closer] : {std::pair{u"<!--", u"-->"}, std::pair{u"<![CDATA[", u"]]>"},
+                                         std::pair{u"<?", u"?>"}, std::pair{u"<!", u">"}}) {
+        const qsizetype e = skipTo(QStringView(opener), QStringView(closer));
+        if (e >= 0)
+            return e;
+    }
+    return -1;
+}
+
+bool isXmlNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u':' || c == u'-' || c == u'.';
+}
+
+// The content of every element with a secret name that holds no child
+// element, whatever form its text takes (CDATA, comments, entities), up to
+// its end tag or the end of a cut answer.
+QString maskXmlElements(const QString& text)
+{
+    const QStringView in(text);
+    const qsizetype n = in.size();
+    QString out;
+    qsizetype copied = 0;
+    qsizetype i = 0;
+    while (i < n) {
+        if (in[i] != u'<') {
+            ++i;
+            continue;
+        }
+        if (const qsizetype e = opaqueEnd(in, i); e >= 0) {
+            i = e;
+            continue;
+        }
+        const bool endTag = i + 1 < n && in[i + 1] == u'/';
+        qsizetype j = i + (endTag ? 2 : 1);
+        while (j < n && isXmlNameChar(in[j]))
+            ++j;
+        const QStringView name = in.mid(i + 1, j - i - 1);
+        // The end of the tag, past quoted attribute values.
+        QChar quote;
+        while (j < n && (!quote.isNull() || in[j] != u'>')) {
+            if (quote.isNull() && (in[j] == u'"' || in[j] == u'\''))
+                quote = in[j];
+            else if (in[j] == quote)
+                quote = QChar();
+            ++j;
+        }
+        if (j >= n)
+            break;
+        const bool selfClosing = in[j - 1] == u'/';
+        i = j + 1;
+        if (endTag || selfClosing || name.isEmpty() || !NetLogMasker::isSecretName(name.toString()))
+            continue;
+        qsizetype k = i;
+        bool leaf = true;
+        while (k < n) {
+            if (const qsizetype e = opaqueEnd(in, k); e >= 0) {
+                k = e;
+            } else if (in[k] == u'<') {
+                leaf = k + 1 < n && in[k + 1] == u'/';
+                break;
+            } else {
+                ++k;
+            }
+        }
+        if (!leaf || k == i)
+            continue;   // a child element's own name decides
+        out += in.mid(copied, i - copied);
+        out += NetLogMasker::mask();
+        copied = k;
+        i = k;
+    }
+    if (copied == 0)
+        return text;
+    out += in.mid(copied);
+    return out;
+}
 } // namespace
 
 QString NetLogMasker::maskText(const QString& text)
 {
     // No secret name anywhere: nothing to hide.
-    if (!isSecretName(text))
+    if (!text.contains(u"password", Qt::CaseInsensitive) && !text.contains(u"pin", Qt::CaseInsensitive)
+        && !text.contains(u'%'))
         return text;
-    static const QRegularExpression xml(QStringLiteral("<([A-Za-z_][\\w.:-]*)(\\s[^>]*)?>([^<]*)</\\1\\s*>"));
     static const QRegularExpression json(
         QStringLiteral("\"((?:[^\"\\\\]|\\\\.)*)\"(\\s*:\\s*)(\"(?:[^\"\\\\]|\\\\.)*\"|-?[0-9][0-9.eE+-]*)"));
-    return maskMatches(maskMatches(text, xml, mask()), json, u'"' + mask() + u'"');
+    // name=value pairs of a form body or a query, wherever they stand.
+    static const QRegularExpression form(QStringLiteral("(?<![^&?;\\s])([A-Za-z_%][\\w.%-]*)=([^&\\s<>\"']*)"));
+    QString masked = maskXmlElements(text);
+    masked = maskMatches(masked, json, 1, 3, u'"' + mask() + u'"');
+    return maskMatches(masked, form, 1, 2, mask());
 }
 
 Node NetLogMasker::maskTree(const Node& tree)

@@ -12,7 +12,8 @@ class NetLogMasker final
 public:
     static bool isSecretName(const QString& name);
     static QString maskBody(const QString& body);
-    // XML elements and JSON members with a secret name inside answer text.
+    // Inside answer text: XML elements (whatever form their text takes),
+    // JSON members and name=value pairs with a secret name.
     static QString maskText(const QString& text);
     static Node maskTree(const Node& tree);
     static QString mask() { return QStringLiteral("******"); }

@@ -1,5 +1,6 @@
 #include "core/net/networkaccess.h"
 
+#include "core/net/sameoriginaccessmanager.h"
 #include "core/net/truststore.h"
 
 #include <QCoreApplication>
@@ -23,7 +24,7 @@ QNetworkAccessManager& NetworkAccess::manager()
     QPointer<QNetworkAccessManager>& m = sharedManager();
     if (!m) {
         // Owned by the application so that it goes before the event loop does.
-        m = new QNetworkAccessManager(QCoreApplication::instance());
+        m = new SameOriginAccessManager(QCoreApplication::instance());
         auto* jar = new CookieJar;
         m->setCookieJar(jar);   // the manager takes ownership
         sharedJar() = jar;

@@ -8,8 +8,9 @@
 #include <functional>
 
 // The one HTTP client of the process and its cookie jar, owned by the
-// application object. Requests made through request() carry the trust
-// store of the deployment.
+// application object. It follows no redirect to another origin and sends
+// no body again on a redirect (SameOriginAccessManager). Requests made
+// through request() carry the trust store of the deployment.
 class NetworkAccess final
 {
 public:

@@ -1,6 +1,7 @@
 #include "core/tracking/analytics.h"
 
 #include "core/common/deploymentconfig.h"
+#include "core/net/sameoriginaccessmanager.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -73,9 +74,10 @@ void Analytics::setFlushInterval(int ms)
 QNetworkAccessManager* Analytics::manager()
 {
     // Owned by the application object so that it goes before the event loop
-    // does; this tracker lives until the process ends.
+    // does; this tracker lives until the process ends. Its own client: the
+    // collector gets none of the bank's cookies, but the same redirect rules.
     if (!m_manager)
-        m_manager = new QNetworkAccessManager(QCoreApplication::instance());
+        m_manager = new SameOriginAccessManager(QCoreApplication::instance());
     return m_manager;
 }
 

@@ -7,10 +7,12 @@
 #include "core/security/signencrypt.h"
 #include "core/store/globaldatamanager.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -32,6 +34,10 @@ private Q_SLOTS:
     void resolve();
     void environmentSwitch();
     void switches();
+    void tableNumbers_data();
+    void tableNumbers();
+    void answerLimitSetting_data();
+    void answerLimitSetting();
     void maskBody_data();
     void maskBody();
     void maskText_data();
@@ -241,6 +247,72 @@ void TestNetBody::switches()
     QVERIFY(DeploymentConfig::shippedDefault().rsaModulus.isEmpty());
 }
 
+void TestNetBody::tableNumbers_data()
+{
+    QTest::addColumn<QJsonValue>("value");
+    QTest::addColumn<int>("read");
+    constexpr int maxInt = std::numeric_limits<int>::max();
+    constexpr int minInt = std::numeric_limits<int>::min();
+    QTest::newRow("number") << QJsonValue(30) << 30;
+    QTest::newRow("fraction drops") << QJsonValue(2.9) << 2;
+    QTest::newRow("beyond int saturates") << QJsonValue(1e20) << maxInt;
+    QTest::newRow("below int saturates") << QJsonValue(-1e20) << minInt;
+    QTest::newRow("exactly past int") << QJsonValue(2147483648.0) << maxInt;
+    QTest::newRow("text") << QJsonValue(u" 45s"_s) << 45;
+    QTest::newRow("text beyond int saturates") << QJsonValue(u"99999999999999999999"_s) << maxInt;
+    QTest::newRow("negative text beyond int") << QJsonValue(u"-99999999999999999999"_s) << minInt;
+    QTest::newRow("no digits") << QJsonValue(u"abc"_s) << 0;
+    QTest::newRow("other digits are no number") << QJsonValue(u"٣٠"_s) << 0;
+    QTest::newRow("absent") << QJsonValue(QJsonValue::Undefined) << 0;
+}
+
+void TestNetBody::tableNumbers()
+{
+    QFETCH(QJsonValue, value);
+    QFETCH(int, read);
+    QJsonObject o;
+    if (!value.isUndefined())
+        o.insert(u"requestTimeout"_s, value);
+    QCOMPARE(InterfaceTable(o).requestTimeout(), read);
+    o.insert(u"serverInterface"_s, QJsonObject{{u"i"_s, QJsonObject{{u"urlString"_s, u"i"_s}, {u"dataType"_s, value}}}});
+    if (!value.isUndefined())
+        QCOMPARE(InterfaceTable(o).resolve(u"i"_s, false).dataType, read);
+}
+
+void TestNetBody::answerLimitSetting_data()
+{
+    QTest::addColumn<QByteArray>("entry");   // the JSON value of "maxAnswerBytes", or nothing
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<qint64>("limit");
+    QTest::newRow("absent: 16 MB") << QByteArray() << true << qint64(16 * 1024 * 1024);
+    QTest::newRow("set") << "65536"_ba << true << qint64(65536);
+    QTest::newRow("largest") << "4294967296"_ba << true << qint64(4294967296);
+    QTest::newRow("huge") << "1e20"_ba << false << qint64(0);
+    QTest::newRow("zero") << "0"_ba << false << qint64(0);
+    QTest::newRow("negative") << "-5"_ba << false << qint64(0);
+    QTest::newRow("fraction") << "1.5"_ba << false << qint64(0);
+    QTest::newRow("text") << "\"16M\""_ba << false << qint64(0);
+}
+
+void TestNetBody::answerLimitSetting()
+{
+    QFETCH(QByteArray, entry);
+    QFETCH(bool, ok);
+    QFETCH(qint64, limit);
+    QTemporaryDir dir;
+    QFile f(dir.filePath(u"deployment.json"_s));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(entry.isEmpty() ? "{}"_ba : QByteArray("{\"maxAnswerBytes\": " + entry + "}"));
+    f.close();
+    DeploymentConfig c;
+    QString error;
+    QCOMPARE(c.load(f.fileName(), &error), ok);
+    if (ok)
+        QCOMPARE(c.maxAnswerBytes, limit);
+    else
+        QVERIFY2(error.contains(u"maxAnswerBytes"_s), qPrintable(error));
+}
+
 void TestNetBody::maskBody_data()
 {
     QTest::addColumn<QString>("body");
@@ -250,6 +322,8 @@ void TestNetBody::maskBody_data()
     QTest::newRow("any case, part of a name") << u"newPassWord=x&PINcode=y&a=b"_s << u"newPassWord=******&PINcode=******&a=b"_s;
     QTest::newRow("empty value shown") << u"rsaPin=&a=1"_s << u"rsaPin=&a=1"_s;
     QTest::newRow("nothing secret") << u"channelType=8"_s << u"channelType=8"_s;
+    QTest::newRow("percent-encoded name") << u"a=1&pass%77ord=x&rsa%50in=y"_s << u"a=1&pass%77ord=******&rsa%50in=******"_s;
+    QTest::newRow("first field") << u"password=x"_s << u"password=******"_s;
 }
 
 void TestNetBody::maskBody()
@@ -268,6 +342,18 @@ void TestNetBody::maskText_data()
     QTest::newRow("json member") << u"{\"password\": \"s3\", \"pin\":1234, \"n\":\"v\"}"_s
                                  << u"{\"password\": \"******\", \"pin\":\"******\", \"n\":\"v\"}"_s;
     QTest::newRow("no secrets") << u"<Data><errCode>000</errCode></Data>"_s << u"<Data><errCode>000</errCode></Data>"_s;
+    QTest::newRow("CDATA") << u"<a><password><![CDATA[s]]></password></a>"_s << u"<a><password>******</password></a>"_s;
+    QTest::newRow("comment inside") << u"<password><!--c-->s</password>"_s << u"<password>******</password>"_s;
+    QTest::newRow("CDATA holding an end tag") << u"<rsaPin><![CDATA[</rsaPin>s]]></rsaPin><x>1</x>"_s
+                                              << u"<rsaPin>******</rsaPin><x>1</x>"_s;
+    QTest::newRow("cut answer") << u"<Data><password>s3cr"_s << u"<Data><password>******"_s;
+    QTest::newRow("element with children: their names decide")
+        << u"<pinList><pin>1</pin><n>2</n></pinList>"_s << u"<pinList><pin>******</pin><n>2</n></pinList>"_s;
+    QTest::newRow("empty and self-closing") << u"<password></password><pin/>"_s << u"<password></password><pin/>"_s;
+    QTest::newRow("comment holding a tag") << u"<!-- <password> --><a>s</a>"_s << u"<!-- <password> --><a>s</a>"_s;
+    QTest::newRow("form answer") << u"errCode=000&password=s&x=1"_s << u"errCode=000&password=******&x=1"_s;
+    QTest::newRow("form inside text") << u"<url>https://h/p?a=1&rsaPin=s</url>"_s << u"<url>https://h/p?a=1&rsaPin=******</url>"_s;
+    QTest::newRow("percent-encoded form name") << u"pass%77ord=s"_s << u"pass%77ord=******"_s;
 }
 
 void TestNetBody::maskText()

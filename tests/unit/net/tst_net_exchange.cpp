@@ -1,6 +1,7 @@
 #include "callbackrecorder.h"
 #include "testdeployment.h"
 
+#include "core/common/deploymentconfig.h"
 #include "core/net/connection_parser.h"
 #include "core/net/netcontroller.h"
 #include "core/net/networkaccess.h"
@@ -8,6 +9,7 @@
 
 #include <QJsonDocument>
 #include <QTemporaryFile>
+#include <QUrl>
 #include <QTest>
 #include <unistd.h>
 #include <atomic>
@@ -27,8 +29,16 @@ private Q_SLOTS:
     void cleanupTestCase();
     void answers_data();
     void answers();
+    void everyStatusIsAnAnswer_data();
+    void everyStatusIsAnAnswer();
     void transportFailures_data();
     void transportFailures();
+    void unsendableAddressSendsNothing_data();
+    void unsendableAddressSendsNothing();
+    void redirects_data();
+    void redirects();
+    void answerSizeLimit_data();
+    void answerSizeLimit();
     void wireFormat();
     void customUrlTypeIsGet();
     void cookiesCarryTheLogin();
@@ -73,6 +83,31 @@ void TestNetExchange::cleanupTestCase()
     m_server.reset();
 }
 
+// Runs f with the file descriptor fd (standard output or error) going to a
+// file; returns what was written.
+static QByteArray captureFd(int fd, const std::function<void()>& f)
+{
+    QTemporaryFile file;
+    if (!file.open())
+        return {};
+    fflush(stdout);
+    fflush(stderr);
+    const int saved = dup(fd);
+    dup2(file.handle(), fd);
+    f();
+    fflush(stdout);
+    fflush(stderr);
+    dup2(saved, fd);
+    close(saved);
+    file.seek(0);
+    return file.readAll();
+}
+
+static QByteArray captureStdout(const std::function<void()>& f)
+{
+    return captureFd(STDOUT_FILENO, f);
+}
+
 static const QByteArray kEnvelope = "<Data><errCode>000</errCode><errMsg></errMsg><responseBody><v>1</v></responseBody></Data>";
 
 void TestNetExchange::answers_data()
@@ -115,6 +150,27 @@ void TestNetExchange::answers()
     QTRY_VERIFY(net().connectionArray().isEmpty());
 }
 
+void TestNetExchange::everyStatusIsAnAnswer_data()
+{
+    // The HTTP client turns these into errors of its own; the body is still
+    // the server's answer.
+    QTest::addColumn<int>("status");
+    for (const int status : {300, 400, 401, 403, 404, 405, 407, 409, 410, 418, 429, 500, 501, 502, 503, 599})
+        QTest::addRow("%d", status) << status;
+}
+
+void TestNetExchange::everyStatusIsAnAnswer()
+{
+    QFETCH(int, status);
+    m_server->route("/i", Reply::make(status, kEnvelope, "text/xml"));
+    TestDeployment(m_server->baseUrl()).serverInterface(u"i"_s).apply();
+    CallbackRecorder rec;
+    net().sendRequestWithID(1, u"i"_s, u"channelType=8"_s, &rec, false);
+    QTRY_COMPARE_WITH_TIMEOUT(rec.calls.size(), 1, 10000);
+    QCOMPARE(rec.calls.first().netState, 0);
+    QCOMPARE(rec.calls.first().data.stringByKey(u"Data/responseBody/v"_s), u"1"_s);
+}
+
 void TestNetExchange::transportFailures_data()
 {
     QTest::addColumn<QString>("base");   // empty: the running server
@@ -140,6 +196,163 @@ void TestNetExchange::transportFailures()
     QTRY_COMPARE_WITH_TIMEOUT(rec.calls.size(), 1, 10000);
     QCOMPARE(rec.calls.first().netState, 1);
     QVERIFY(rec.calls.first().data.isNone());
+}
+
+void TestNetExchange::unsendableAddressSendsNothing_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("custom");
+    QTest::addColumn<QString>("body");   // the address for customUrlType
+    QTest::addColumn<QByteArray>("why");
+    const QString login = u"channelType=8&userId=u1&rsaPin=0A1B2C&vCode=1234"_s;
+    QTest::newRow("server interface not in the table") << u"nope"_s << false << login << "does not hold it"_ba;
+    QTest::newRow("custom interface not in the table") << u"nope"_s << true << login << "does not hold it"_ba;
+    QTest::newRow("custom interface without this environment") << u"elsewhere"_s << true << login
+                                                               << "not an http(s) address"_ba;
+    const QString file = QStringLiteral(TUMOPAY_SOURCE_DIR "/README.md");
+    QTest::newRow("customUrlType to a local file") << u"customUrlType"_s << true << QUrl::fromLocalFile(file).toString()
+                                                   << "not an http(s) address"_ba;
+    QTest::newRow("customUrlType to a resource") << u"customUrlType"_s << true << u"qrc:/config/deployment.json"_s
+                                                 << "not an http(s) address"_ba;
+}
+
+void TestNetExchange::unsendableAddressSendsNothing()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, custom);
+    QFETCH(QString, body);
+    QFETCH(QByteArray, why);
+    m_server->route("/", Reply::xml(kEnvelope));
+    TestDeployment d(m_server->baseUrl());
+    d.custom.insert(u"elsewhere"_s, QJsonObject{{u"production"_s, QString(m_server->baseUrl() + u"/x"_s)}});
+    d.apply();
+    CallbackRecorder rec;
+    const QByteArray err = captureFd(STDERR_FILENO, [&] {
+        if (custom)
+            net().sendRequestWithIDCustomURLString(4, name, body, &rec, false);
+        else
+            net().sendRequestWithID(4, name, body, &rec, false);
+    });
+    QCOMPARE(rec.states(), QList<int>{1});   // at once
+    QVERIFY(rec.calls.first().data.isNone());
+    QVERIFY2(err.contains(why), err.constData());
+    QTest::qWait(100);
+    QVERIFY(m_server->requests().isEmpty());
+    QTRY_VERIFY(net().connectionArray().isEmpty());
+}
+
+void TestNetExchange::redirects_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("otherHost");
+    QTest::addColumn<bool>("withBody");   // a POST; else a GET (customUrlType)
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QByteArray>("followedAs");   // the method that reached the target, or nothing
+    for (const int status : {301, 302, 303, 307, 308}) {
+        QTest::addRow("%d POST to another host", status) << status << true << true << 1 << QByteArray();
+        QTest::addRow("%d GET to another host", status) << status << true << false << 1 << QByteArray();
+    }
+    QTest::newRow("302 POST on the same server goes on as GET") << 302 << false << true << 0 << "GET"_ba;
+    QTest::newRow("303 POST on the same server goes on as GET") << 303 << false << true << 0 << "GET"_ba;
+    QTest::newRow("307 POST on the same server would send the body again") << 307 << false << true << 1 << QByteArray();
+    QTest::newRow("308 POST on the same server would send the body again") << 308 << false << true << 1 << QByteArray();
+    QTest::newRow("307 GET on the same server") << 307 << false << false << 0 << "GET"_ba;
+}
+
+void TestNetExchange::redirects()
+{
+    QFETCH(int, status);
+    QFETCH(bool, otherHost);
+    QFETCH(bool, withBody);
+    QFETCH(int, state);
+    QFETCH(QByteArray, followedAs);
+    // The other host is another port of the same address: another origin.
+    FixtureServer other;
+    QVERIFY2(other.start(), qPrintable(other.error()));
+    other.route("/target", Reply::xml(kEnvelope));
+    m_server->route("/target", Reply::xml(kEnvelope));
+    const QString target = (otherHost ? other.baseUrl() : m_server->baseUrl()) + u"/target"_s;
+    Reply moved = Reply::html(status, "<html>moved</html>");
+    moved.headers.append(qMakePair("Location"_ba, target.toUtf8()));
+    m_server->route("/i", moved);
+    TestDeployment(m_server->baseUrl()).serverInterface(u"i"_s).apply();
+    CallbackRecorder rec;
+    const QString body = u"&channelType=8&timeStamp=20240101&signData=5A5A&deviceID=D&rsaPin=0A1B2C"_s;
+    const QByteArray err = captureFd(STDERR_FILENO, [&] {
+        if (withBody)
+            net().sendRequestWithID(1, u"i"_s, body, &rec, false);
+        else
+            net().sendRequestWithIDCustomURLString(1, u"customUrlType"_s, m_server->baseUrl() + u"/i"_s, &rec, false);
+        QTRY_COMPARE_WITH_TIMEOUT(rec.calls.size(), 1, 10000);
+    });
+    QCOMPARE(rec.calls.first().netState, state);
+    const QList<FixtureServer::Request> targetSeen = (otherHost ? other : *m_server).requests();
+    const auto reached = std::find_if(targetSeen.begin(), targetSeen.end(),
+                                      [](const FixtureServer::Request& r) { return r.path == "/target"; });
+    if (followedAs.isEmpty()) {
+        QVERIFY(rec.calls.first().data.isNone());
+        QVERIFY(reached == targetSeen.end());
+        QVERIFY2(err.contains("refused a redirect") && err.contains(target.toUtf8()), err.constData());
+        QCOMPARE(err.count('\n'), 1);
+    } else {
+        QCOMPARE(rec.calls.first().data.stringByKey(u"Data/errCode"_s), u"000"_s);
+        QVERIFY(reached != targetSeen.end());
+        QCOMPARE(reached->method, followedAs);
+        QVERIFY(reached->body.isEmpty());
+        QVERIFY(err.isEmpty());
+    }
+}
+
+void TestNetExchange::answerSizeLimit_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<int>("state");
+    QTest::newRow("length announced") << u"announced"_s << 64 * 1024 << 4;
+    QTest::newRow("length not announced") << u"chunked"_s << 64 * 1024 << 4;
+    QTest::newRow("local file") << u"file"_s << 64 * 1024 << 4;
+    QTest::newRow("within the limit") << u"chunked"_s << 8 * 1024 * 1024 << 0;
+}
+
+void TestNetExchange::answerSizeLimit()
+{
+    QFETCH(QString, how);
+    QFETCH(int, limit);
+    QFETCH(int, state);
+    // A valid answer of about 4 MB.
+    QByteArray xml = "<Data><errCode>000</errCode><responseBody><list>";
+    while (xml.size() < 4 * 1024 * 1024)
+        xml += "<Element><name>收款人名称</name><memo>0123456789abcdef0123456789abcdef</memo></Element>";
+    xml += "</list></responseBody></Data>";
+    Reply reply = Reply::xml(xml);
+    reply.chunked = how == u"chunked";
+    m_server->route("/big", reply);
+    QTemporaryFile file;
+    QVERIFY(file.open());
+    file.write(xml);
+    file.flush();
+
+    TestDeployment(m_server->baseUrl()).serverInterface(u"big"_s).apply();
+    DeploymentConfig config = DeploymentConfig::current();
+    config.maxAnswerBytes = limit;
+    DeploymentConfig::setCurrent(config);
+    CallbackRecorder rec;
+    const QByteArray err = captureFd(STDERR_FILENO, [&] {
+        if (how == u"file")
+            net().sendRequestWithIDFilePath(1, file.fileName(), &rec, false);
+        else
+            net().sendRequestWithID(1, u"big"_s, u"channelType=8"_s, &rec, false);
+        QTRY_COMPARE_WITH_TIMEOUT(rec.calls.size(), 1, 30000);
+    });
+    QCOMPARE(rec.calls.first().netState, state);
+    if (state == 4) {
+        QVERIFY(rec.calls.first().data.isBytes());
+        QVERIFY(rec.calls.first().data.toBytes().size() <= limit);
+        QVERIFY2(err.contains(QByteArray("larger than " + QByteArray::number(limit) + " bytes")), err.constData());
+    } else {
+        QVERIFY(err.isEmpty());
+    }
+    QTRY_VERIFY(net().connectionArray().isEmpty());
 }
 
 void TestNetExchange::wireFormat()
@@ -405,34 +618,24 @@ void TestNetExchange::tls()
     net().reset();
 }
 
-// Runs f with the standard output going to a file; returns what was written.
-static QByteArray captureStdout(const std::function<void()>& f)
-{
-    QTemporaryFile file;
-    if (!file.open())
-        return {};
-    fflush(stdout);
-    const int saved = dup(STDOUT_FILENO);
-    dup2(file.handle(), STDOUT_FILENO);
-    f();
-    fflush(stdout);
-    dup2(saved, STDOUT_FILENO);
-    close(saved);
-    file.seek(0);
-    return file.readAll();
-}
-
 void TestNetExchange::debugLogHidesSecrets_data()
 {
     QTest::addColumn<bool>("debug");
-    QTest::newRow("Debug on") << true;
-    QTest::newRow("Debug off") << false;
+    QTest::addColumn<QByteArray>("answer");   // holds the secret hunter2
+    const QByteArray plain = "<Data><errCode>000</errCode><password>hunter2</password></Data>";
+    QTest::newRow("Debug on") << true << plain;
+    QTest::newRow("Debug off") << false << plain;
+    QTest::newRow("CDATA") << true << "<Data><errCode>000</errCode><password><![CDATA[hunter2]]></password></Data>"_ba;
+    QTest::newRow("comment inside") << true << "<Data><password><!-- x -->hunter2<!--y--></password></Data>"_ba;
+    QTest::newRow("CDATA holding an end tag") << true << "<Data><password><![CDATA[</password>hunter2]]></password></Data>"_ba;
+    QTest::newRow("character references") << true << "<Data><rsaPin>&#104;unter2</rsaPin><password>x&amp;hunter2</password></Data>"_ba;
 }
 
 void TestNetExchange::debugLogHidesSecrets()
 {
     QFETCH(bool, debug);
-    m_server->route("/login", Reply::xml("<Data><errCode>000</errCode><password>hunter2</password></Data>"));
+    QFETCH(QByteArray, answer);
+    m_server->route("/login", Reply::xml(answer));
     TestDeployment d(m_server->baseUrl());
     d.debug = debug;
     d.serverInterface(u"login"_s).apply();
@@ -441,7 +644,9 @@ void TestNetExchange::debugLogHidesSecrets()
         net().sendRequestWithID(1, u"login"_s, u"channelType=8&userId=u1&rsaPin=0A1B2C&vCode=1234"_s, &rec, true);
         QTRY_COMPARE_WITH_TIMEOUT(rec.calls.size(), 1, 10000);
     });
-    QCOMPARE(rec.calls.first().data.stringByKey(u"Data/password"_s), u"hunter2"_s);   // the answer itself is whole
+    QCOMPARE(rec.calls.first().netState, 0);
+    // The answer itself is whole.
+    QVERIFY(rec.calls.first().data.toJsonText().contains("unter2"));
     if (!debug) {
         QVERIFY(log.isEmpty());
         return;
@@ -451,7 +656,7 @@ void TestNetExchange::debugLogHidesSecrets()
     QVERIFY(log.contains("userId=u1"));
     QVERIFY(log.contains("返回的xml数据解析成功"));
     QVERIFY(!log.contains("0A1B2C"));
-    QVERIFY(!log.contains("hunter2"));
+    QVERIFY2(!log.contains("unter2"), log.constData());
 }
 
 QTEST_GUILESS_MAIN(TestNetExchange)

@@ -2,6 +2,7 @@
 #include "core/tracking/analytics.h"
 #include "core/tracking/dcencode.h"
 #include "core/tracking/dctrack.h"
+#include "fixtures/fixtureserver.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -111,6 +112,8 @@ private Q_SLOTS:
     void failedBatchIsQueuedAgain();
     void unreachableCollectorKeepsEvents();
     void queueIsBounded();
+    void redirectElsewhereIsRefused_data();
+    void redirectElsewhereIsRefused();
 };
 
 void TestTracking::init()
@@ -330,6 +333,35 @@ void TestTracking::queueIsBounded()
     for (int i = 0; i < Analytics::kMaxQueued + Analytics::kBatchSize + 50; ++i)
         dcTrack(u"e"_s, {u"n"_s, QString::number(i)});
     QVERIFY(tracker.pendingCount() <= Analytics::kMaxQueued);
+}
+
+void TestTracking::redirectElsewhereIsRefused_data()
+{
+    QTest::addColumn<int>("status");
+    for (const int status : {302, 307, 308})
+        QTest::addRow("%d", status) << status;
+}
+
+void TestTracking::redirectElsewhereIsRefused()
+{
+    QFETCH(int, status);
+    FixtureServer collector;
+    FixtureServer elsewhere;
+    QVERIFY(collector.start() && elsewhere.start());
+    FixtureServer::Reply moved = FixtureServer::Reply::html(status, "moved");
+    moved.headers.append(qMakePair("Location"_ba, QByteArray(elsewhere.baseUrl().toUtf8() + "/track")));
+    collector.route("/track", moved);
+    elsewhere.route("/track", FixtureServer::Reply::make(200, "ok", "text/plain"));
+    setCollectorUrl(collector.baseUrl() + u"/track"_s);
+    Analytics& tracker = Analytics::sharedTracker();
+    QSignalSpy finished(&tracker, &Analytics::batchFinished);
+    shakeDcTrack(u"a"_s);
+    tracker.flush();
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(finished.first().at(1).toBool(), false);
+    QCOMPARE(collector.requestCount("/track"), 1);
+    QVERIFY(elsewhere.requests().isEmpty());
+    QCOMPARE(tracker.pendingCount(), 1);   // kept for the next try
 }
 
 QTEST_GUILESS_MAIN(TestTracking)
