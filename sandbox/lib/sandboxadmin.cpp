@@ -1,5 +1,6 @@
 #include "sandbox/lib/sandboxadmin.h"
 
+#include "sandbox/lib/collectstore.h"
 #include "sandbox/lib/customerstore.h"
 #include "sandbox/lib/moneytext.h"
 #include "sandbox/lib/sandboxbank.h"
@@ -13,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -158,5 +160,44 @@ bool SandboxAdmin::vcode(const QString& session, QStringList* out, QString* erro
         return false;
     }
     out->append(code);
+    return true;
+}
+
+namespace {
+QString timeText(qint64 ms)
+{
+    return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+// name=value pairs, tab-separated; an empty value shows as nothing after "=".
+QString fieldsText(const CollectStore::Fields& fields)
+{
+    QStringList parts;
+    for (const auto& f : fields)
+        parts.append(f.first + u'=' + f.second);
+    return parts.join(u'\t');
+}
+} // namespace
+
+bool SandboxAdmin::listCollected(const QString& deviceId, QStringList* out, QString* error)
+{
+    SandboxDatabase db;
+    if (!SandboxBank::openDatabase(m_settings, db, error))
+        return false;
+    const CollectStore store(db);
+    const QList<CollectStore::Device> devices = store.devices(deviceId);
+    out->append(QStringLiteral("basic information: %1 device(s)").arg(devices.size()));
+    for (const CollectStore::Device& d : devices)
+        out->append(QStringLiteral("%1\treceived=%2\tfirst=%3\tlast=%4")
+                        .arg(fieldsText(d.fields))
+                        .arg(d.receivedCount)
+                        .arg(timeText(d.firstReceivedMs), timeText(d.lastReceivedMs)));
+    const QList<CollectStore::Action> actions = store.actions(deviceId);
+    QSet<qint64> batches;
+    for (const CollectStore::Action& a : actions)
+        batches.insert(a.batchId);
+    out->append(QStringLiteral("actions: %1 record(s) in %2 batch(es)").arg(actions.size()).arg(batches.size()));
+    for (const CollectStore::Action& a : actions)
+        out->append(QStringLiteral("batch=%1\treceived=%2\t%3").arg(a.batchId).arg(timeText(a.receivedMs), fieldsText(a.fields)));
     return true;
 }

@@ -36,6 +36,9 @@ public:
     bool bindDevice(const QString& userId, const QString& deviceId, QStringList* out, QString* error);
     bool sms(const QString& mobile, QStringList* out, QString* error);
     bool vcode(const QString& session, QStringList* out, QString* error);
+    // What phones sent to the collection server: each device's basic
+    // information, then every action record; only one device's when given.
+    bool listCollected(const QString& deviceId, QStringList* out, QString* error);
 
 private:
     bool getJson(const QString& pathAndQuery, QByteArray* body, QString* error);

@@ -140,6 +140,31 @@ CREATE TABLE sequences(
 INSERT INTO sequences(name, value) VALUES('party_no', 1000);
 )sql";
 
+// Version 3: what the collection server received, taken apart: the basic
+// information once per device (the latest), every action record as a row
+// of the batch it came in.
+const char* const kSchemaV3 = R"sql(
+CREATE TABLE collect_device(
+  device_id TEXT PRIMARY KEY,
+  app_name TEXT NOT NULL, app_version TEXT NOT NULL, publish_channel TEXT NOT NULL,
+  device_type TEXT NOT NULL, screen_resolution TEXT NOT NULL, os_type TEXT NOT NULL,
+  os_version TEXT NOT NULL, device_token TEXT NOT NULL, first_use_time TEXT NOT NULL,
+  client_id TEXT NOT NULL, other TEXT NOT NULL,
+  body TEXT NOT NULL,
+  first_received_at INTEGER NOT NULL,
+  last_received_at INTEGER NOT NULL,
+  received_count INTEGER NOT NULL);
+CREATE TABLE collect_action_record(
+  id INTEGER PRIMARY KEY,
+  batch_id INTEGER NOT NULL REFERENCES collect_action(id),
+  position INTEGER NOT NULL,
+  device_id TEXT NOT NULL, last_open_time TEXT NOT NULL, last_close_time TEXT NOT NULL,
+  access_internet_type TEXT NOT NULL, user_location TEXT NOT NULL, function_use_stat TEXT NOT NULL,
+  other TEXT NOT NULL, app_name TEXT NOT NULL, app_version TEXT NOT NULL, os_type TEXT NOT NULL,
+  publish_channel_type TEXT NOT NULL, os_version TEXT NOT NULL);
+CREATE INDEX collect_action_record_device ON collect_action_record(device_id, batch_id, position);
+)sql";
+
 struct Migration
 {
     int toVersion;
@@ -149,6 +174,7 @@ struct Migration
 const Migration kMigrations[] = {
     {1, kSchemaV1},
     {2, kSchemaV2},
+    {3, kSchemaV3},
 };
 
 } // namespace

@@ -14,7 +14,7 @@
 class SandboxDatabase final
 {
 public:
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
 
     // A connection borrowed for the current scope.
     class Lease final

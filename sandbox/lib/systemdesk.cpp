@@ -3,6 +3,7 @@
 #include "core/format/formathelpers.h"
 #include "sandbox/lib/bankcodes.h"
 #include "sandbox/lib/bankcontext.h"
+#include "sandbox/lib/collectstore.h"
 #include "sandbox/lib/sqltransaction.h"
 
 #include <QBuffer>
@@ -13,7 +14,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QXmlStreamReader>
 
 using namespace BankCodes;
 
@@ -136,22 +136,16 @@ BankReply SystemDesk::collectAnswer(const QString& code)
 
 BankReply SystemDesk::clientBasicInfo(const BankCall& call)
 {
-    // Values travel unescaped, so only the leading field is taken apart.
-    const QByteArray body = call.rawBody;
-    if (!body.startsWith("device_id="))
+    // Values travel unescaped: the raw body is taken apart, not the form.
+    QString device;
+    switch (CollectStore(m_ctx.db).storeBasicInfo(call.rawBody, m_ctx.clock.nowMs(), &device)) {
+    case CollectStore::Result::Malformed:
         return collectAnswer(kBadRequest);
-    qsizetype end = body.indexOf("&app_name=");
-    if (end < 0)
-        end = body.size();
-    const QString device = QString::fromUtf8(body.mid(10, end - 10));
-    auto c = m_ctx.db.acquire();
-    if (!c)
+    case CollectStore::Result::StorageFailure:
         return collectAnswer(kSystemBusy);
-    SqlTransaction tx(m_ctx.db, *c);
-    SqlStatement ins = c->prepare("INSERT INTO collect_basic(received_at, device_id, body) VALUES(?1, ?2, ?3)");
-    ins.bind(1, m_ctx.clock.nowMs()).bind(2, device).bind(3, QString::fromUtf8(body));
-    if (!tx.begun() || !ins.exec() || !tx.commit())
-        return collectAnswer(kSystemBusy);
+    case CollectStore::Result::Stored:
+        break;
+    }
     BankReply r = collectAnswer(kOk);
     r.customer = device;
     return r;
@@ -159,34 +153,20 @@ BankReply SystemDesk::clientBasicInfo(const BankCall& call)
 
 BankReply SystemDesk::clientActionInfo(const BankCall& call)
 {
+    // The XML follows "body=" as it is, not percent-encoded.
     const QByteArray body = call.rawBody;
     if (!body.startsWith("body="))
         return collectAnswer(kBadRequest);
-    const QByteArray xml = body.mid(5);
-    QXmlStreamReader reader(xml);
     int records = 0;
-    int depth = 0;
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (reader.isStartElement()) {
-            ++depth;
-            if (depth == 2 && reader.name() == QLatin1String("Element"))
-                ++records;
-        } else if (reader.isEndElement()) {
-            --depth;
-        }
-    }
     // A batch that does not parse is not accepted, so the client keeps it.
-    if (reader.hasError())
+    switch (CollectStore(m_ctx.db).storeActions(body.mid(5), m_ctx.clock.nowMs(), &records)) {
+    case CollectStore::Result::Malformed:
         return collectAnswer(kBadRequest);
-    auto c = m_ctx.db.acquire();
-    if (!c)
+    case CollectStore::Result::StorageFailure:
         return collectAnswer(kSystemBusy);
-    SqlTransaction tx(m_ctx.db, *c);
-    SqlStatement ins = c->prepare("INSERT INTO collect_action(received_at, records, body) VALUES(?1, ?2, ?3)");
-    ins.bind(1, m_ctx.clock.nowMs()).bind(2, records).bind(3, QString::fromUtf8(xml));
-    if (!tx.begun() || !ins.exec() || !tx.commit())
-        return collectAnswer(kSystemBusy);
+    case CollectStore::Result::Stored:
+        break;
+    }
     BankReply r = collectAnswer(kOk);
     r.outcome += QStringLiteral(" records=%1").arg(records);
     return r;
