@@ -17,8 +17,12 @@ if(TUMOPAY_WERROR)
   target_compile_options(tumopay_options INTERFACE -Werror)
 endif()
 if(TUMOPAY_SANITIZE)
-  target_compile_options(tumopay_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
-  target_link_options(tumopay_options INTERFACE -fsanitize=address,undefined)
+  # float-cast-overflow is not part of "undefined" in GCC: numbers from outside
+  # converted out of range must show up too. A report ends the test, so CI fails.
+  set(_sanitizers address,undefined,float-cast-overflow)
+  target_compile_options(tumopay_options INTERFACE -fsanitize=${_sanitizers}
+    -fno-sanitize-recover=undefined,float-cast-overflow -fno-omit-frame-pointer)
+  target_link_options(tumopay_options INTERFACE -fsanitize=${_sanitizers})
 endif()
 
 # tumopay_library(NAME DIR <folder> LIBS <deps...>)

@@ -100,7 +100,7 @@ QList<OrderRecord> OrderBook::forPayee(const QString& payeeDeviceId, qint64 sinc
     return out;
 }
 
-std::optional<OrderRecord> OrderBook::create(const OrderRecord& o, const QString& previousOrderId, qint64 nowMs)
+std::optional<OrderRecord> OrderBook::create(const OrderRecord& o, qint64 nowMs)
 {
     auto c = m_db.acquire();
     if (!c)
@@ -108,12 +108,14 @@ std::optional<OrderRecord> OrderBook::create(const OrderRecord& o, const QString
     SqlTransaction tx(m_db, *c);
     if (!tx.begun())
         return std::nullopt;
-    if (!previousOrderId.isEmpty()) {
-        if (const auto prev = readByOrderId(*c, previousOrderId); prev && prev->waiting()) {
-            if (!setState(*c, prev->id, OrderRecord::Interrupted, nowMs, QStringLiteral("payer chose another payee")))
-                return std::nullopt;
-        }
-    }
+    SqlStatement earlier = c->prepare(
+        "UPDATE orders SET state = ?3, updated_at = ?4, note = ?5 "
+        "WHERE payer_customer_id = ?1 AND payer_session = ?2 AND state IN (?6, ?7)");
+    earlier.bind(1, o.payerCustomerId).bind(2, o.payerSession).bind(3, int(OrderRecord::Interrupted)).bind(4, nowMs);
+    earlier.bind(5, QStringLiteral("payer chose another payee"));
+    earlier.bind(6, int(OrderRecord::Chosen)).bind(7, int(OrderRecord::Accepted));
+    if (!earlier.exec())
+        return std::nullopt;
     SqlStatement ins = c->prepare(
         "INSERT INTO orders(order_id, announcement_id, payer_customer_id, payer_session, payer_device_id, "
         "from_account_no, payee_device_id, payee_bank_code, payee_bank_name, payee_account_no, payee_account_name, "

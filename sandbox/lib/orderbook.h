@@ -28,9 +28,11 @@ public:
     std::optional<OrderRecord> byOrderId(const QString& orderId) const;
     QList<OrderRecord> forPayee(const QString& payeeDeviceId, qint64 sinceMs) const;
 
-    // Stores a new order (state 1); the payer's earlier order, when still
-    // waiting, is interrupted in the same transaction.
-    std::optional<OrderRecord> create(const OrderRecord& o, const QString& previousOrderId, qint64 nowMs);
+    // Stores a new order (state 1); every order of the same payer session
+    // still waiting is interrupted in the same transaction, so that of two
+    // orders made at once the later one ends the earlier, as one after the
+    // other would.
+    std::optional<OrderRecord> create(const OrderRecord& o, qint64 nowMs);
 
     // The payee's answer: accept (2, waiting for the payer's password until
     // confirmTimeoutMs from now) or refuse (3).

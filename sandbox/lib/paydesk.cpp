@@ -14,7 +14,9 @@ using namespace BankCodes;
 
 namespace {
 
-constexpr int kOfferedKept = 200;
+// At most this many payees in one answer, the nearest; the payer may choose
+// exactly those.
+constexpr int kMaxOffered = 200;
 
 QString sessionDigest(const QString& sessionId)
 {
@@ -120,6 +122,8 @@ BankReply PayDesk::qryRcvAccountListForPayment(const BankCall& call)
         XmlWriter w = XmlWriter::envelope(kOk);
         w.begin(QStringLiteral("receiveAccountList"));
         for (const PairingIndex::Match& m : matches) {
+            if (offered.size() >= kMaxOffered)
+                break;
             const auto a = m_ctx.receive.announcementById(m.entry.id);
             if (!a || !a->account.active || a->expiresMs <= now)
                 continue;
@@ -132,11 +136,8 @@ BankReply PayDesk::qryRcvAccountListForPayment(const BankCall& call)
             w.end();
         }
         w.end();
-        m_ctx.sessions->update(call.sessionId, [&](Session& s) {
-            s.offeredReqSeqIds.append(offered);
-            while (s.offeredReqSeqIds.size() > kOfferedKept)
-                s.offeredReqSeqIds.removeFirst();
-        });
+        // The list the payer now sees replaces the one he saw before.
+        m_ctx.sessions->update(call.sessionId, [&](Session& s) { s.offeredReqSeqIds = offered; });
         BankReply r = BankReply::envelope(std::move(w));
         r.outcome += QStringLiteral(" found=%1").arg(offered.size());
         return BankReply::tagged(r, who.customer.userId);
@@ -232,10 +233,18 @@ BankReply PayDesk::allBankTransfer(const BankCall& call)
         o.payeeAccountName = a->account.accountName;
         o.amountFen = *amount;
         o.expiresMs = now + qint64(m_ctx.settings.orderAnswerTimeoutSeconds) * 1000;
-        const auto created = m_ctx.orders.create(o, who.session.currentOrderId, now);
+        const auto created = m_ctx.orders.create(o, now);
         if (!created)
             return BankReply::tagged(busy(), user);
-        m_ctx.sessions->update(call.sessionId, [&](Session& s) { s.currentOrderId = created->orderId; });
+        // Two orders made at once: the one created later (the higher row)
+        // ended the other, and stays the session's current order whichever
+        // request gets here last.
+        m_ctx.sessions->update(call.sessionId, [&](Session& s) {
+            if (created->id > s.currentOrderRow) {
+                s.currentOrderRow = created->id;
+                s.currentOrderId = created->orderId;
+            }
+        });
 
         XmlWriter w = XmlWriter::envelope(kOk);
         w.text(QStringLiteral("tranAmt"), MoneyText::format(created->amountFen));

@@ -25,6 +25,7 @@ struct Session
     int otpAttempts = 0;
 
     QString currentOrderId;
+    qint64 currentOrderRow = 0;     // its row in the orders table
     QStringList offeredReqSeqIds;   // announcements shown to this payer, newest last
 
     bool hasCredentials() const { return customerId != 0; }

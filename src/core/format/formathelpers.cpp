@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <climits>
+#include <limits>
 #include <regex.h>
 
 using namespace Qt::StringLiterals;
@@ -33,14 +34,70 @@ QByteArray numberText(const QString& text)
     return bytes;
 }
 
+// Whether a decimal number text that does not fit a double is too large
+// (rather than too small): where its first significant digit stands, plus
+// its exponent, lies above the units.
+bool isOverflow(const char* begin, const char* end)
+{
+    const char* p = begin;
+    if (p < end && (*p == '-' || *p == '+'))
+        ++p;
+    long long leadingPlace = 0;   // the power of ten of the first significant digit
+    bool seenDot = false;
+    bool found = false;
+    long long intDigits = 0;
+    long long zerosAfterDot = 0;
+    for (; p < end && *p != 'e' && *p != 'E'; ++p) {
+        if (*p == '.') {
+            seenDot = true;
+        } else if (!found && *p == '0') {
+            if (seenDot)
+                ++zerosAfterDot;
+        } else if (!found) {
+            found = true;
+            if (!seenDot)
+                ++intDigits;
+        } else if (!seenDot) {
+            ++intDigits;
+        }
+    }
+    if (!found)
+        return false;
+    leadingPlace = intDigits > 0 ? intDigits - 1 : -(zerosAfterDot + 1);
+    long long exponent = 0;
+    if (p < end) {
+        ++p;
+        if (p < end && *p == '+')
+            ++p;
+        const auto r = std::from_chars(p, end, exponent);
+        if (r.ec == std::errc::result_out_of_range)
+            return *p != '-';
+    }
+    // Both are far from the limits of long long here: the digits come from a
+    // text in memory, and the exponent is saturated below.
+    if (exponent > LLONG_MAX / 2)
+        return true;
+    if (exponent < LLONG_MIN / 2)
+        return false;
+    return leadingPlace + exponent > 0;
+}
+
 // The leading number of a text, read like a C library parse: blanks skipped,
 // an optional sign, as many characters as form a number; 0 when none do.
+// Past the range of a double it is infinite, below it zero, as the C library
+// reads it.
 double leadingDouble(const QString& text)
 {
     const QByteArray bytes = numberText(text);
     double value = 0;
-    const auto result = std::from_chars(bytes.constData(), bytes.constData() + bytes.size(), value,
-                                        std::chars_format::general);
+    const char* begin = bytes.constData();
+    const auto result = std::from_chars(begin, begin + bytes.size(), value, std::chars_format::general);
+    if (result.ec == std::errc::result_out_of_range) {
+        const bool negative = bytes.startsWith('-');
+        if (isOverflow(begin, result.ptr))
+            return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+        return negative ? -0.0 : 0.0;
+    }
     return result.ec == std::errc() ? value : 0.0;
 }
 
@@ -118,7 +175,10 @@ QString confvertEnumberTodoubleString(const QString& number, const QString& lett
         return number;
     double value = leadingDouble(number.left(at));
     const long long exponent = leadingInteger(number.mid(at + letter.size()));
-    const long long steps = qMin<long long>(exponent < 0 ? -exponent : exponent, kMaxExponentSteps);
+    // Not by negating: the exponent may be LLONG_MIN.
+    const long long steps = exponent < -kMaxExponentSteps || exponent > kMaxExponentSteps
+        ? kMaxExponentSteps
+        : (exponent < 0 ? -exponent : exponent);
     for (long long i = 0; i < steps; ++i)
         value = exponent > 0 ? value * 10.0 : value / 10.0;
     return QString::asprintf("%.2f", value);

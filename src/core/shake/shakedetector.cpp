@@ -39,7 +39,11 @@ void ShakeDetector::addSample(const AccelerationSample& sample)
     const double dz = std::fabs(sample.z - previous.z);
 
     // Strict comparisons: exactly 0.7 is not strong, exactly 0.2 is not rest.
-    if (dx > kStrongDifference || dy > kStrongDifference || dz > kStrongDifference) {
+    // Decimal readings are not exact in binary (-1.87 - -1.17 comes out a
+    // hair above 0.7), so the limits carry a small allowance.
+    const double strong = kStrongDifference + kRounding;
+    const double rest = kRestDifference - kRounding;
+    if (dx > strong || dy > strong || dz > strong) {
         ++m_changeCout;
         m_normalCout = 0;
         m_noticeCout = 0;
@@ -50,7 +54,7 @@ void ShakeDetector::addSample(const AccelerationSample& sample)
     // Signal handlers may tear the owner down; stop touching members then.
     QPointer<ShakeDetector> alive(this);
 
-    if (dx < kRestDifference && dy < kRestDifference && dz < kRestDifference) {
+    if (dx < rest && dy < rest && dz < rest) {
         // The start sound makes the phone buzz in the hand; resting samples
         // during it say nothing, and the previous sample stays.
         if (m_startSoundPlaying && m_startSoundPlaying())

@@ -19,6 +19,9 @@ public:
     static constexpr double kStrongDifference = 0.7;
     // Differences below this on all axes are rest.
     static constexpr double kRestDifference = 0.2;
+    // Far below any sensor's resolution, far above a double's rounding of a
+    // decimal difference.
+    static constexpr double kRounding = 1e-9;
     // Strong samples that make a shake.
     static constexpr int kShakeSamples = 9;
     // Samples without strong movement after which a burst has died out.

@@ -16,7 +16,10 @@ bool SystemDate::storedServerTime(qint64* msecs)
         return false;
     bool ok = false;
     const double value = m.captured(1).toDouble(&ok);
-    if (!ok)
+    // A number past what milliseconds since 1970 can hold (19 digits and
+    // more) is no time either; 2^63 itself is exact as a double.
+    constexpr double kLimit = 9223372036854775808.0;
+    if (!ok || !(value > -kLimit && value < kLimit))
         return false;
     *msecs = qint64(value);
     return true;

@@ -5,7 +5,9 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLocale>
+#include <QVariant>
 #include <cmath>
+#include <limits>
 
 // ---- keys -------------------------------------------------------------------
 
@@ -238,6 +240,15 @@ Node Node::number(double v)
     return n;
 }
 
+Node Node::integer(qint64 v)
+{
+    Node n;
+    n.m_kind = Kind::Number;
+    n.m_length = kIntegerTag;
+    n.m_value.integer = v;
+    return n;
+}
+
 Node Node::boolean(bool v)
 {
     Node n;
@@ -293,7 +304,29 @@ QByteArray Node::toBytes() const
     }
 }
 
-double Node::toNumber() const { return m_kind == Kind::Number ? m_value.number : 0.0; }
+double Node::toNumber() const
+{
+    if (m_kind != Kind::Number)
+        return 0.0;
+    return isInteger() ? double(m_value.integer) : m_value.number;
+}
+
+qint64 Node::toInteger() const
+{
+    if (m_kind != Kind::Number)
+        return 0;
+    if (isInteger())
+        return m_value.integer;
+    const double v = m_value.number;
+    if (std::isnan(v))
+        return 0;
+    // 2^63 is exact as a double; anything from it up does not fit.
+    if (v >= 9223372036854775808.0)
+        return std::numeric_limits<qint64>::max();
+    if (v <= -9223372036854775808.0)
+        return std::numeric_limits<qint64>::min();
+    return qint64(v);
+}
 bool Node::toBool() const { return m_kind == Kind::Bool && m_value.flag; }
 
 Node::Data& Node::detach()
@@ -486,7 +519,7 @@ QJsonValue Node::toJson() const
     case Kind::None:
     case Kind::Null: return QJsonValue(QJsonValue::Null);
     case Kind::Text: return toText();
-    case Kind::Number: return m_value.number;
+    case Kind::Number: return isInteger() ? QJsonValue(m_value.integer) : QJsonValue(m_value.number);
     case Kind::Bool: return m_value.flag;
     case Kind::Bytes: {
         QJsonObject o;
@@ -563,7 +596,12 @@ void Node::writeJson(QByteArray& out, bool indented, int depth) const
     case Kind::None:
     case Kind::Null: out += "null"; return;
     case Kind::Text: writeJsonString(out, toBytes()); return;
-    case Kind::Number: writeNumber(out, m_value.number); return;
+    case Kind::Number:
+        if (isInteger())
+            out += QByteArray::number(m_value.integer);
+        else
+            writeNumber(out, m_value.number);
+        return;
     case Kind::Bool: out += m_value.flag ? "true" : "false"; return;
     case Kind::Bytes:
         out += indented ? "{\"base64\": \"" : "{\"base64\":\"";
@@ -623,7 +661,12 @@ Node Node::fromJson(const QJsonValue& v)
     switch (v.type()) {
     case QJsonValue::Null: return jsonNull();
     case QJsonValue::Bool: return boolean(v.toBool());
-    case QJsonValue::Double: return number(v.toDouble());
+    case QJsonValue::Double:
+        // Qt's reader keeps integers that fit 64 bits as such; a double would
+        // round an account number of 19 digits.
+        if (v.toVariant().typeId() == QMetaType::LongLong)
+            return integer(v.toInteger());
+        return number(v.toDouble());
     case QJsonValue::String: return text(v.toString());
     case QJsonValue::Array: {
         Node l = list();
@@ -659,7 +702,10 @@ bool Node::operator==(const Node& other) const
             return QByteArrayView(d->bytes().constData() + m_value.offset, m_length)
                 == QByteArrayView(other.d->bytes().constData() + other.m_value.offset, other.m_length);
         return toText() == other.toText();
-    case Kind::Number: return m_value.number == other.m_value.number;
+    case Kind::Number:
+        if (isInteger() && other.isInteger())
+            return m_value.integer == other.m_value.integer;
+        return toNumber() == other.toNumber();
     case Kind::Bool: return m_value.flag == other.m_value.flag;
     case Kind::Bytes: return d == other.d || d->bytes() == other.d->bytes();
     case Kind::List: return d == other.d || d->items() == other.d->items();

@@ -52,6 +52,8 @@ public:
     static Node map();
     static Node list();
     static Node number(double v);
+    // A JSON integer, kept exact (a double holds only 53 bits).
+    static Node integer(qint64 v);
     static Node boolean(bool v);
     static Node jsonNull();
     static Node bytes(const QByteArray& b);
@@ -67,6 +69,10 @@ public:
     QString toText() const;
     QByteArray toBytes() const;   // Bytes payload, or the UTF-8 of a Text
     double toNumber() const;
+    // The integer of an integer Number node; a fractional one is truncated
+    // (saturated), any other kind gives 0.
+    qint64 toInteger() const;
+    bool isInteger() const { return m_kind == Kind::Number && m_length == kIntegerTag; }
     bool toBool() const;
 
     // Map access. On a node that is not a map these read as empty and the
@@ -123,10 +129,13 @@ private:
     union Scalar {
         qint64 offset = 0;
         double number;
+        qint64 integer;
         bool flag;
     };
+    static constexpr qint32 kIntegerTag = 1;   // in m_length of a Number node
     Kind m_kind = Kind::None;
-    qint32 m_length = 0;   // Text: the length of a UTF-8 slice of a shared buffer; -1: own text
+    qint32 m_length = 0;   // Text: the length of a UTF-8 slice of a shared buffer; -1: own text.
+                           // Number: kIntegerTag when m_value holds an integer
     Scalar m_value;
     // Maps, lists, bytes and texts; counted by hand (see nodedata.h) so a
     // parsed tree's inner links cost nothing to make or to drop.

@@ -45,6 +45,11 @@ void TestFormatHelpers::amount_data()
     QTest::newRow("letter after exponent") << u"1E2x"_s << QString();
     QTest::newRow("overflowing exponent") << u"1E999"_s << QString();
     QTest::newRow("underflowing exponent") << u"1E-999"_s << u"0.00"_s;
+    QTest::newRow("exponent below 64 bits") << u"5E-99999999999999999999"_s << u"0.00"_s;
+    QTest::newRow("exponent at the 64-bit minimum") << u"1E-9223372036854775808"_s << u"0.00"_s;
+    QTest::newRow("exponent above 64 bits") << u"5E99999999999999999999"_s << QString();
+    QTest::newRow("mantissa past the double range") << QString(u'1' + QString(309, u'0') + u"E0"_s) << QString();
+    QTest::newRow("mantissa below the double range") << QString(u"0."_s + QString(400, u'0') + u"1E0"_s) << u"0.00"_s;
     QTest::newRow("empty") << QString() << QString();
     QTest::newRow("negative passes") << u"-3.1"_s << u"-3.10"_s;
     QTest::newRow("comma passes, no grouping") << u"1,234.5"_s << u"1,234.50"_s;
@@ -75,6 +80,14 @@ void TestFormatHelpers::exponent_data()
     QTest::newRow("unreadable mantissa") << u"xE2"_s << u"E"_s << u"0.00"_s;
     QTest::newRow("negative mantissa") << u"-1.5E1"_s << u"E"_s << u"-15.00"_s;
     QTest::newRow("rounds to two") << u"1.005E3"_s << u"E"_s << u"1005.00"_s;
+    QTest::newRow("exponent below 64 bits") << u"5E-99999999999999999999"_s << u"E"_s << u"0.00"_s;
+    QTest::newRow("exponent at the 64-bit minimum") << u"1E-9223372036854775808"_s << u"E"_s << u"0.00"_s;
+    QTest::newRow("exponent at the 64-bit maximum") << u"1E9223372036854775807"_s << u"E"_s << u"inf"_s;
+    QTest::newRow("mantissa past the double range") << QString(u'1' + QString(309, u'0') + u"E0"_s) << u"E"_s << u"inf"_s;
+    QTest::newRow("negative mantissa past the range") << QString(u"-1"_s + QString(309, u'0') + u"E0"_s) << u"E"_s
+                                                      << u"-inf"_s;
+    QTest::newRow("mantissa with its own huge exponent") << u"1e999E-5"_s << u"E"_s << u"inf"_s;
+    QTest::newRow("mantissa with its own tiny exponent") << u"1e-999E5"_s << u"E"_s << u"0.00"_s;
     QTest::newRow("empty") << QString() << u"E"_s << QString();
 }
 

@@ -16,6 +16,7 @@
 #include <QUuid>
 
 #include <unistd.h>
+#include <future>
 
 namespace {
 
@@ -112,6 +113,8 @@ private Q_SLOTS:
     void unansweredOrderExpires_data();
     void unansweredOrderExpires();
     void choosingAnotherPayeeInterruptsTheFirst();
+    void twoOrdersAtOnceLeaveOneLive();
+    void everyListedPayeeMayBeChosen();
     void sessionExpiry_data();
     void sessionExpiry();
     void signatureChecks_data();
@@ -336,6 +339,76 @@ void TestSandboxProtocol::choosingAnotherPayeeInterruptsTheFirst()
     const QList<Node> secondOrders = payeeOrders(*second);
     QCOMPARE(secondOrders.size(), 1);
     QCOMPARE(secondOrders[0].stringByKey(QStringLiteral("paymentState")), QStringLiteral("1"));
+}
+
+void TestSandboxProtocol::twoOrdersAtOnceLeaveOneLive()
+{
+    SandboxFixture f;
+    QVERIFY2(f.started(), qPrintable(f.error()));
+    Chosen c = chooseOtherBankPayee(f);
+    QVERIFY(!c.orderId.isEmpty());
+    const QList<Node> found = search(*c.payer, QStringLiteral("10.00")).getArrayByString(QStringLiteral("Data/responseBody/receiveAccountList"));
+    QCOMPARE(found.size(), 1);
+    // One session, two requests in flight together, again and again: each
+    // round's later order must end everything before it.
+    auto twin = f.phone(SandboxFixture::payerDevice());
+    twin->setSession(c.payer->session());
+    for (int round = 0; round < 10; ++round) {
+        auto a = std::async(std::launch::async, [&] {
+            return code(transfer(*c.payer, found[0], QStringLiteral("6222020000000001"), QStringLiteral("10.00")));
+        });
+        auto b = std::async(std::launch::async, [&] {
+            return code(transfer(*twin, found[0], QStringLiteral("6222020000000001"), QStringLiteral("10.00")));
+        });
+        QCOMPARE(a.get(), QStringLiteral("000"));
+        QCOMPARE(b.get(), QStringLiteral("000"));
+        const QList<Node> orders = payeeOrders(*c.payee);
+        QCOMPARE(orders.size(), 1 + 2 * (round + 1));
+        QStringList live;
+        for (const Node& o : orders) {
+            if (o.stringByKey(QStringLiteral("paymentState")) == QStringLiteral("1"))
+                live << o.stringByKey(QStringLiteral("orderId"));
+        }
+        QCOMPARE(live.size(), 1);
+        // The live one is the one the session polls and books.
+        const Node st = status(*c.payer);
+        QCOMPARE(code(st), QStringLiteral("000"));
+        QCOMPARE(body(st, QStringLiteral("authorizationStatus")), QStringLiteral("1"));
+        if (round == 9) {
+            QCOMPARE(code(answer(*c.payee, live.first(), true)), QStringLiteral("000"));
+            QCOMPARE(code(confirm(*c.payer)), QStringLiteral("000"));
+        }
+    }
+}
+
+void TestSandboxProtocol::everyListedPayeeMayBeChosen()
+{
+    SandboxFixture f([](SandboxSettings& s) { s.sessionIdleSeconds = 3600; });
+    QVERIFY2(f.started(), qPrintable(f.error()));
+    // More payees around the payer than one answer lists.
+    constexpr int kPayees = 230;
+    for (int i = 0; i < kPayees; ++i) {
+        auto payee = f.phone(newDevice());
+        const QString seq = registerPayee(*payee, QStringLiteral("BCB"), QStringLiteral("北辰银行"),
+                                          QStringLiteral("收款人%1").arg(i), QStringLiteral("62000000%1").arg(i, 8, 10, QLatin1Char('0')));
+        QVERIFY(!seq.isEmpty());
+        // Spread out a little, so that the nearest come first.
+        QVERIFY(!announce(*payee, seq, 22.54 + i * 1e-5, 114.05).isEmpty());
+    }
+    auto payer = f.phone(SandboxFixture::payerDevice());
+    payer->login(QStringLiteral("zhangsan"), kPassword);
+    const QList<Node> found = search(*payer, QStringLiteral("1.00"), 22.54, 114.05)
+                                  .getArrayByString(QStringLiteral("Data/responseBody/receiveAccountList"));
+    QCOMPARE(found.size(), 200);
+    QCOMPARE(found.first().stringByKey(QStringLiteral("accountName")), QStringLiteral("收款人0"));
+    for (const int row : {0, 4, 199})
+        QCOMPARE(code(transfer(*payer, found[row], QStringLiteral("6222020000000001"), QStringLiteral("1.00"))), QStringLiteral("000"));
+    // A second look replaces the list: what is no longer listed is refused.
+    const QList<Node> nearer = search(*payer, QStringLiteral("1.00"), 22.54 + (kPayees - 1) * 1e-5, 114.05)
+                                   .getArrayByString(QStringLiteral("Data/responseBody/receiveAccountList"));
+    QCOMPARE(nearer.size(), 200);
+    QCOMPARE(code(transfer(*payer, found[0], QStringLiteral("6222020000000001"), QStringLiteral("1.00"))), QStringLiteral("033"));
+    QCOMPARE(code(transfer(*payer, nearer[0], QStringLiteral("6222020000000001"), QStringLiteral("1.00"))), QStringLiteral("000"));
 }
 
 void TestSandboxProtocol::sessionExpiry_data()

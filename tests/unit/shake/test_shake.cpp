@@ -95,6 +95,12 @@ void TestShake::detector_data()
     QTest::newRow("rest ends a shake at the fourth resting sample") << u"1 0/1*9 0*6"_s << u"R9 E13"_s;
     QTest::newRow("exactly 0.2 is not rest") << u"1 0/1*9 0.2/0*30"_s << u"R9"_s;
     QTest::newRow("just below 0.2 is rest") << u"1 0/1*9 0.19/0*4"_s << u"R9 E13"_s;
+    // Decimal readings: in doubles these differ by a hair more than 0.7 or
+    // less than 0.2.
+    QTest::newRow("-1.87 to -1.17 is not strong") << u"-1.87/-1.17*30"_s << u""_s;
+    QTest::newRow("0.1 to 0.8 is not strong") << u"0.1/0.8*30"_s << u""_s;
+    QTest::newRow("-0.8 to -1.0 is not rest") << u"1 0/1*9 -0.8/-1.0*30"_s << u"R9"_s;
+    QTest::newRow("0.3 to 0.1 is not rest") << u"1 0/1*9 0.3/0.1*30"_s << u"R9"_s;
     QTest::newRow("rest during a short start sound is ignored") << u"1 0/1*9 0*3~ 0*4"_s << u"R9 E16"_s;
     QTest::newRow("rest during a long start sound: end at the fifth rest after it")
         << u"1 0/1*9 0*12~ 0*5"_s << u"R9 E26"_s;

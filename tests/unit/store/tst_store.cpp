@@ -130,6 +130,10 @@ void TestStore::systemDateFixed_data()
     QTest::newRow("tree text") << QVariant::fromValue(Node::text(QString::number(ms))) << true;
     QTest::newRow("empty text falls back") << QVariant(QString()) << false;
     QTest::newRow("no number falls back") << QVariant(u"n/a"_s) << false;
+    QTest::newRow("beyond 64 bits falls back") << QVariant(u"99999999999999999999"_s) << false;
+    QTest::newRow("19 digits past 2^63 falls back") << QVariant(u"9223372036854775808"_s) << false;
+    QTest::newRow("far below falls back") << QVariant(u"-99999999999999999999"_s) << false;
+    QTest::newRow("300 digits fall back") << QVariant(QString(300, u'9')) << false;
 }
 
 void TestStore::systemDateFixed()

@@ -3,6 +3,7 @@
 #include "core/tree/xmltreebuilder.h"
 
 #include <QJsonArray>
+#include <limits>
 #include <QJsonDocument>
 #include <QTest>
 
@@ -334,6 +335,10 @@ void TestTree::json_data()
     QTest::newRow("top-level array") << R"([{"q":"1"}])"_ba << R"([{"q":"1"}])"_ba;
     QTest::newRow("escapes") << R"({"s":"a\"b\\c\n\u0001中"})"_ba << R"({"s":"a\"b\\c\n\u0001中"})"_ba;
     QTest::newRow("large integer") << R"({"t":1700000000123})"_ba << R"({"t":1700000000123})"_ba;
+    QTest::newRow("integer of 19 digits stays exact") << R"({"n":6222020200112233445})"_ba << R"({"n":6222020200112233445})"_ba;
+    QTest::newRow("64-bit extremes") << R"([-9223372036854775808,9223372036854775807])"_ba
+                                     << R"([-9223372036854775808,9223372036854775807])"_ba;
+    QTest::newRow("past 64 bits is a double") << R"([12345678901234567890])"_ba << R"([12345678901234567000])"_ba;
     QTest::newRow("empty containers") << R"({"o":{},"l":[]})"_ba << R"({"l":[],"o":{}})"_ba;
 }
 
@@ -378,6 +383,11 @@ void TestTree::equality()
     QVERIFY(a != b);
     QVERIFY(Node::text(QString()) != Node());
     QVERIFY(Node::number(1) != Node::text(u"1"_s));
+    QCOMPARE(Node::integer(1), Node::number(1));
+    QVERIFY(Node::integer(6222020200112233445) != Node::integer(6222020200112233444));
+    QCOMPARE(Node::integer(6222020200112233445).toInteger(), qint64(6222020200112233445));
+    QCOMPARE(Node::number(1e300).toInteger(), std::numeric_limits<qint64>::max());
+    QCOMPARE(Node::number(-2.9).toInteger(), qint64(-2));
     QCOMPARE(Node::bytes("ab"_ba).toJsonText(), R"({"base64":"YWI="})"_ba);
 }
 
