@@ -215,6 +215,8 @@ int main(int argc, char** argv)
             .arg(bank.baseUrl(), stateDir, settings.sandboxMode ? QStringLiteral("on") : QStringLiteral("off")));
     say(QStringLiteral("client configuration: %1").arg(bank.clientConfigPath()));
 
+    // A peer that goes away while it is answered must not end the bank.
+    std::signal(SIGPIPE, SIG_IGN);
     if (::pipe(g_signalPipe) == 0) {
         std::signal(SIGINT, onSignal);
         std::signal(SIGTERM, onSignal);

@@ -32,3 +32,13 @@ QString FormBody::value(const QString& name) const
             return p.second;
     return QString();
 }
+
+bool FormBody::exceeds(qsizetype maxChars, qsizetype maxFields) const
+{
+    if (m_pairs.size() > maxFields)
+        return true;
+    for (const auto& p : m_pairs)
+        if (p.first.size() > maxChars || p.second.size() > maxChars)
+            return true;
+    return false;
+}

@@ -17,6 +17,9 @@ public:
     bool has(const QString& name) const;
     // The first value of name, "" when absent.
     QString value(const QString& name) const;
+    // More than maxFields pairs, or a name or value longer than maxChars.
+    bool exceeds(qsizetype maxChars, qsizetype maxFields) const;
+    qsizetype size() const { return m_pairs.size(); }
 
 private:
     QList<QPair<QString, QString>> m_pairs;

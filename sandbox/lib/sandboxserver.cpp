@@ -1,28 +1,22 @@
 #include "sandbox/lib/sandboxserver.h"
 
+#include "sandbox/lib/bankcall.h"
 #include "sandbox/lib/bankcodes.h"
 #include "sandbox/lib/bankcontext.h"
+#include "sandbox/lib/httpserver.h"
 
-#include <httplib.h>
-
-#include <QDateTime>
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-
-#include <cstdio>
-#include <functional>
-#include <map>
+#include <QRegularExpression>
+#include <QUrlQuery>
 
 namespace {
 
-using Handler = std::function<BankReply(const BankCall&)>;
-
-QString sessionFromCookies(const httplib::Request& req)
+QString sessionFromCookies(const std::string& header)
 {
-    const std::string header = req.get_header_value("Cookie");
     const QString cookies = QString::fromStdString(header);
     const QString name = QLatin1String(SandboxServer::kSessionCookie) + u'=';
     for (const QString& part : cookies.split(u';')) {
@@ -33,20 +27,11 @@ QString sessionFromCookies(const httplib::Request& req)
     return QString();
 }
 
-BankCall makeCall(const httplib::Request& req, const QString& interface)
+BankReply refusal(int status, const QString& code, const QString& message)
 {
-    BankCall c;
-    c.interface = interface;
-    c.rawBody = QByteArray::fromStdString(req.body);
-    c.form = FormBody::parse(c.rawBody);
-    c.sessionId = sessionFromCookies(req);
-    c.remoteAddr = QString::fromStdString(req.remote_addr);
-    return c;
-}
-
-std::string jsonText(const QJsonObject& o)
-{
-    return QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString();
+    BankReply r = BankReply::error(code, message);
+    r.status = status;
+    return r;
 }
 
 } // namespace
@@ -54,6 +39,7 @@ std::string jsonText(const QJsonObject& o)
 SandboxServer::SandboxServer(BankContext& ctx)
     : m_ctx(ctx), m_login(ctx), m_receive(ctx), m_pay(ctx), m_system(ctx)
 {
+    routes();
 }
 
 SandboxServer::~SandboxServer()
@@ -71,44 +57,74 @@ bool SandboxServer::isLoopback(const QString& address)
     return ok && (v4 >> 24) == 127;
 }
 
-void SandboxServer::log(const QString& interface, const BankReply& r, qint64 elapsedMs)
+HttpResponse SandboxServer::respond(const QString& interface, const HttpRequest& req, const Handler& h)
 {
-    if (!m_ctx.settings.logRequests)
-        return;
-    const QString line = QStringLiteral("%1 %2 customer=%3 order=%4 outcome=%5 %6ms\n")
-                             .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")),
-                                  interface, r.customer.isEmpty() ? QStringLiteral("-") : r.customer,
-                                  r.order.isEmpty() ? QStringLiteral("-") : r.order,
-                                  r.outcome.isEmpty() ? QString::number(r.status) : r.outcome)
-                             .arg(elapsedMs);
-    std::lock_guard lock(m_logMutex);
-    std::fputs(line.toUtf8().constData(), stderr);
+    QElapsedTimer t;
+    t.start();
+    BankCall call;
+    call.interface = interface;
+    call.rawBody = req.body;
+    call.form = FormBody::parse(call.rawBody);
+    call.sessionId = sessionFromCookies(req.cookie);
+    call.remoteAddr = req.remoteAddr;
+    const BankReply r = h(call);
+
+    HttpResponse res;
+    res.status = r.status;
+    res.body = r.body.toStdString();
+    res.contentType = r.contentType.toStdString();
+    res.headers.emplace_back("Cache-Control", "no-store");
+    const std::string cookie = kSessionCookie;
+    const std::string secure = m_tls ? "; Secure" : "";
+    if (!r.setSessionId.isEmpty())
+        res.headers.emplace_back("Set-Cookie", cookie + "=" + r.setSessionId.toStdString()
+                                                   + "; Path=/; HttpOnly; SameSite=Strict" + secure);
+    else if (r.clearSession)
+        res.headers.emplace_back("Set-Cookie", cookie + "=; Path=/; Max-Age=0; HttpOnly; SameSite=Strict" + secure);
+    if (m_ctx.settings.logRequests)
+        m_log.write({interface, r.customer, r.order, r.outcome.isEmpty() ? QString::number(r.status) : r.outcome,
+                     t.elapsed()});
+    return res;
+}
+
+BankReply SandboxServer::sandboxTool(const QString& name, const BankCall& call, const QString& query)
+{
+    BankReply r;
+    r.contentType = QByteArrayLiteral("application/json");
+    if (!m_ctx.settings.sandboxMode || !isLoopback(call.remoteAddr)) {
+        r.status = 403;
+        r.body = QByteArrayLiteral("{\"error\":\"sandbox tools are not available\"}");
+        r.outcome = QStringLiteral("refused");
+        return r;
+    }
+    const QUrlQuery q(query);
+    auto param = [&q](const char* key) { return q.queryItemValue(QLatin1String(key), QUrl::FullyDecoded); };
+    QJsonObject o;
+    if (name == QLatin1String("sandbox/health")) {
+        o = QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("baseUrl"), m_ctx.baseUrl}};
+    } else if (name == QLatin1String("sandbox/vcode")) {
+        o = QJsonObject{{QStringLiteral("vcode"), m_login.peekVcode(param("session"))}};
+    } else {
+        QString mobile = param("mobile");
+        if (mobile.isEmpty() && q.hasQueryItem(QStringLiteral("session")))
+            mobile = m_login.mobileOfSession(param("session"));
+        QJsonArray list;
+        if (!mobile.isEmpty()) {
+            for (const SmsOutbox::Message& m : m_ctx.outbox.messagesFor(mobile, m_ctx.clock.nowMs()))
+                list.append(QJsonObject{{QStringLiteral("mobile"), m.mobile},
+                                        {QStringLiteral("text"), m.text},
+                                        {QStringLiteral("sentAt"), double(m.sentMs)}});
+        }
+        o = QJsonObject{{QStringLiteral("mobile"), mobile}, {QStringLiteral("messages"), list}};
+    }
+    r.body = QJsonDocument(o).toJson(QJsonDocument::Compact);
+    r.outcome = QStringLiteral("ok");
+    return r;
 }
 
 void SandboxServer::routes()
 {
-    httplib::Server& s = *m_server;
-
-    auto respond = [this](const QString& interface, const httplib::Request& req, httplib::Response& res,
-                          const Handler& h) {
-        QElapsedTimer t;
-        t.start();
-        const BankCall call = makeCall(req, interface);
-        const BankReply r = h(call);
-        res.status = r.status;
-        res.set_content(r.body.toStdString(), r.contentType.toStdString());
-        res.set_header("Cache-Control", "no-store");
-        const std::string cookie = SandboxServer::kSessionCookie;
-        const std::string secure = m_tls ? "; Secure" : "";
-        if (!r.setSessionId.isEmpty())
-            res.set_header("Set-Cookie",
-                           cookie + "=" + r.setSessionId.toStdString() + "; Path=/; HttpOnly; SameSite=Strict" + secure);
-        else if (r.clearSession)
-            res.set_header("Set-Cookie", cookie + "=; Path=/; Max-Age=0; HttpOnly; SameSite=Strict" + secure);
-        log(interface, r, t.elapsed());
-    };
-
-    const std::map<QString, Handler> bank = {
+    m_bank = {
         {QStringLiteral("qryEbankSysTime"), [this](const BankCall& c) { return m_system.qryEbankSysTime(c); }},
         {QStringLiteral("newLogin2"), [this](const BankCall& c) { return m_login.newLogin2(c); }},
         {QStringLiteral("queryUserInfo"), [this](const BankCall& c) { return m_login.queryUserInfo(c); }},
@@ -138,112 +154,96 @@ void SandboxServer::routes()
         {QStringLiteral("qryPaymentHistory"), [this](const BankCall& c) { return m_pay.qryPaymentHistory(c); }},
     };
 
-    auto bankHandler = [this, bank, respond](const httplib::Request& req, httplib::Response& res) {
-        const QString name = QString::fromStdString(req.matches[1].str());
-        const auto it = bank.find(name);
-        if (it == bank.end()) {
-            respond(name, req, res, [](const BankCall&) {
-                BankReply r = BankReply::error(BankCodes::kUnknownInterface, QStringLiteral("未知的接口"));
-                r.status = 404;
-                return r;
-            });
-            return;
-        }
-        // The picture code is fetched with GET; every other interface posts a form.
-        if (req.method == "GET" && name != QLatin1String("getVcode")) {
-            respond(name, req, res, [](const BankCall&) {
-                BankReply r = BankReply::error(BankCodes::kBadRequest, QStringLiteral("请求方式错误"));
-                r.status = 405;
-                return r;
-            });
-            return;
-        }
-        respond(name, req, res, it->second);
+    auto route = [this](const char* path, const char* name, Handler h, bool get = true, bool post = true) {
+        m_paths.insert(QLatin1String(path), Route{QLatin1String(name), std::move(h), get, post});
     };
-    s.Post(R"(/bank/([A-Za-z0-9_]+))", bankHandler);
-    s.Get(R"(/bank/([A-Za-z0-9_]+))", bankHandler);
-
-    auto both = [&s](const std::string& path, httplib::Server::Handler h) {
-        s.Get(path, h);
-        s.Post(path, h);
-    };
-    both("/config/app_config", [this, respond](const httplib::Request& req, httplib::Response& res) {
-        respond(QStringLiteral("app_config"), req, res, [this](const BankCall& c) { return m_system.appConfig(c); });
-    });
-    both("/config/terms", [this, respond](const httplib::Request& req, httplib::Response& res) {
-        respond(QStringLiteral("terms"), req, res, [this](const BankCall& c) { return m_system.terms(c); });
-    });
-    both("/config/TumoFaq", [this, respond](const httplib::Request& req, httplib::Response& res) {
-        respond(QStringLiteral("TumoFaq"), req, res, [this](const BankCall& c) { return m_system.faq(c); });
-    });
-    both("/config/contactUs", [this, respond](const httplib::Request& req, httplib::Response& res) {
-        respond(QStringLiteral("contactUs"), req, res, [this](const BankCall& c) { return m_system.contactUs(c); });
-    });
-    both("/config/qrcode.png", [this, respond](const httplib::Request& req, httplib::Response& res) {
-        respond(QStringLiteral("qrcode"), req, res, [this](const BankCall& c) { return m_system.qrCode(c); });
-    });
-    both("/config/download", [this, respond](const httplib::Request& req, httplib::Response& res) {
-        respond(QStringLiteral("download"), req, res,
-                [this](const BankCall& c) { return m_system.page(c, QStringLiteral("下载摇一摇转账")); });
-    });
-    both("/config/suggest", [this, respond](const httplib::Request& req, httplib::Response& res) {
-        respond(QStringLiteral("suggest"), req, res,
-                [this](const BankCall& c) { return m_system.page(c, QStringLiteral("给应用评分")); });
-    });
-    s.Post("/collect/clientBasicInfo", [this, respond](const httplib::Request& req, httplib::Response& res) {
-        respond(QStringLiteral("clientBasicInfo"), req, res,
-                [this](const BankCall& c) { return m_system.clientBasicInfo(c); });
-    });
-    s.Post("/collect/clientActionInfo", [this, respond](const httplib::Request& req, httplib::Response& res) {
-        respond(QStringLiteral("clientActionInfo"), req, res,
-                [this](const BankCall& c) { return m_system.clientActionInfo(c); });
-    });
-    auto analytics = [this, respond](const httplib::Request& req, httplib::Response& res) {
-        const QString path = QString::fromStdString(req.path);
-        respond(QStringLiteral("analytics"), req, res,
-                [this, path](const BankCall& c) { return m_system.analytics(c, path); });
-    };
-    both("/analytics", analytics);
-    both(R"(/analytics/.*)", analytics);
-
+    route("/config/app_config", "app_config", [this](const BankCall& c) { return m_system.appConfig(c); });
+    route("/config/terms", "terms", [this](const BankCall& c) { return m_system.terms(c); });
+    route("/config/TumoFaq", "TumoFaq", [this](const BankCall& c) { return m_system.faq(c); });
+    route("/config/contactUs", "contactUs", [this](const BankCall& c) { return m_system.contactUs(c); });
+    route("/config/qrcode.png", "qrcode", [this](const BankCall& c) { return m_system.qrCode(c); });
+    route("/config/download", "download",
+          [this](const BankCall& c) { return m_system.page(c, QStringLiteral("下载摇一摇转账")); });
+    route("/config/suggest", "suggest", [this](const BankCall& c) { return m_system.page(c, QStringLiteral("给应用评分")); });
+    route("/collect/clientBasicInfo", "clientBasicInfo",
+          [this](const BankCall& c) { return m_system.clientBasicInfo(c); }, false);
+    route("/collect/clientActionInfo", "clientActionInfo",
+          [this](const BankCall& c) { return m_system.clientActionInfo(c); }, false);
     // Sandbox-only reads: sandbox mode on and a loopback peer, or nothing.
-    auto sandboxOnly = [this, respond](const QString& name, const std::function<QJsonObject(const httplib::Request&)>& f) {
-        return [this, name, f, respond](const httplib::Request& req, httplib::Response& res) {
-            respond(name, req, res, [this, &req, &f](const BankCall& c) {
-                BankReply r;
-                r.contentType = QByteArrayLiteral("application/json");
-                if (!m_ctx.settings.sandboxMode || !isLoopback(c.remoteAddr)) {
-                    r.status = 403;
-                    r.body = QByteArrayLiteral("{\"error\":\"sandbox tools are not available\"}");
-                    r.outcome = QStringLiteral("refused");
-                    return r;
-                }
-                r.body = QByteArray::fromStdString(jsonText(f(req)));
-                r.outcome = QStringLiteral("ok");
-                return r;
+    route("/sandbox/health", "sandbox/health", nullptr, true, false);
+    route("/sandbox/vcode", "sandbox/vcode", nullptr, true, false);
+    route("/sandbox/sms", "sandbox/sms", nullptr, true, false);
+}
+
+HttpResponse SandboxServer::answer(const HttpRequest& req)
+{
+    const QString path = QString::fromStdString(req.path);
+    const bool get = req.method == "GET";
+    const bool post = req.method == "POST";
+    if (path.startsWith(QLatin1String("/bank/"))) {
+        static const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9_]{1,64}$"));
+        const QString name = path.mid(6);
+        const auto it = plainName.match(name).hasMatch() ? m_bank.constFind(name) : m_bank.constEnd();
+        if (it == m_bank.constEnd())
+            return respond(name, req, [](const BankCall&) {
+                return refusal(404, BankCodes::kUnknownInterface, QStringLiteral("未知的接口"));
             });
-        };
-    };
-    s.Get("/sandbox/health", sandboxOnly(QStringLiteral("sandbox/health"), [this](const httplib::Request&) {
-        return QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("baseUrl"), m_ctx.baseUrl}};
-    }));
-    s.Get("/sandbox/vcode", sandboxOnly(QStringLiteral("sandbox/vcode"), [this](const httplib::Request& req) {
-        const QString session = QString::fromStdString(req.get_param_value("session"));
-        return QJsonObject{{QStringLiteral("vcode"), m_login.peekVcode(session)}};
-    }));
-    s.Get("/sandbox/sms", sandboxOnly(QStringLiteral("sandbox/sms"), [this](const httplib::Request& req) {
-        QString mobile = QString::fromStdString(req.get_param_value("mobile"));
-        if (mobile.isEmpty() && req.has_param("session"))
-            mobile = m_login.mobileOfSession(QString::fromStdString(req.get_param_value("session")));
-        QJsonArray list;
-        if (!mobile.isEmpty()) {
-            for (const SmsOutbox::Message& m : m_ctx.outbox.messagesFor(mobile, m_ctx.clock.nowMs()))
-                list.append(QJsonObject{{QStringLiteral("mobile"), m.mobile},
-                                        {QStringLiteral("text"), m.text},
-                                        {QStringLiteral("sentAt"), double(m.sentMs)}});
-        }
-        return QJsonObject{{QStringLiteral("mobile"), mobile}, {QStringLiteral("messages"), list}};
-    }));
+        // The picture code is fetched with GET; every other interface posts a form.
+        if (!(post || (get && name == QLatin1String("getVcode"))))
+            return respond(name, req, [](const BankCall&) {
+                return refusal(405, BankCodes::kBadRequest, QStringLiteral("请求方式错误"));
+            });
+        const Handler& h = *it;
+        return respond(name, req, [&h](const BankCall& c) {
+            if (c.form.exceeds(kMaxFieldChars, kMaxFields))
+                return BankReply::error(BankCodes::kBadRequest, QStringLiteral("请求字段过长或过多"));
+            return h(c);
+        });
+    }
+    if (path == QLatin1String("/analytics") || path.startsWith(QLatin1String("/analytics/"))) {
+        if (!get && !post)
+            return HttpResponse::plain(405, "method not allowed\n");
+        return respond(QStringLiteral("analytics"), req,
+                       [this, &path](const BankCall& c) { return m_system.analytics(c, path); });
+    }
+    const auto it = m_paths.constFind(path);
+    if (it == m_paths.constEnd() || !((get && it->get) || (post && it->post))) {
+        const int status = it == m_paths.constEnd() ? 404 : 405;
+        return respond(path.left(100), req, [status](const BankCall&) {
+            BankReply r;
+            r.status = status;
+            r.contentType = QByteArrayLiteral("text/plain; charset=UTF-8");
+            r.body = status == 404 ? QByteArrayLiteral("not found\n") : QByteArrayLiteral("method not allowed\n");
+            return r;
+        });
+    }
+    if (!it->handler) {
+        const QString query = QString::fromStdString(req.query);
+        const QString name = it->name;
+        return respond(name, req, [this, &name, &query](const BankCall& c) { return sandboxTool(name, c, query); });
+    }
+    return respond(it->name, req, it->handler);
+}
+
+HttpResponse SandboxServer::refused(const QString& peer, const std::string& path, int status, const char* reason)
+{
+    const QString p = QString::fromStdString(path);
+    const bool bank = p.startsWith(QLatin1String("/bank/"));
+    if (m_ctx.settings.logRequests)
+        m_log.write({bank ? p.mid(6) : p.isEmpty() ? QStringLiteral("http") : p, QStringLiteral("peer:") + peer,
+                     QString(), QStringLiteral("%1 %2").arg(status).arg(QLatin1String(reason)), 0});
+    // The bank's interfaces answer in their envelope whatever the status, so
+    // that a client sees why: a body too large is a malformed field.
+    if (bank && status != 408) {
+        const BankReply r = status == 503 ? BankReply::error(BankCodes::kSystemBusy, QStringLiteral("系统繁忙，请稍后再试"))
+                                          : BankReply::error(BankCodes::kBadRequest, QStringLiteral("请求字段过长或过多"));
+        HttpResponse res;
+        res.status = status;
+        res.body = r.body.toStdString();
+        res.contentType = r.contentType.toStdString();
+        return res;
+    }
+    return HttpResponse::plain(status, std::string(reason) + "\n");
 }
 
 bool SandboxServer::bind(const QString& host, int port, const QString& certPath, const QString& keyPath,
@@ -251,56 +251,39 @@ bool SandboxServer::bind(const QString& host, int port, const QString& certPath,
 {
     stop();
     m_tls = !certPath.isEmpty();
-    if (m_tls) {
-        auto ssl = std::make_unique<httplib::SSLServer>(certPath.toLocal8Bit().constData(),
-                                                        keyPath.toLocal8Bit().constData());
-        if (!ssl->is_valid()) {
-            if (error)
-                *error = QStringLiteral("cannot load the server certificate %1").arg(certPath);
-            return false;
-        }
-        m_server = std::move(ssl);
-    } else {
-        m_server = std::make_unique<httplib::Server>();
-    }
-    const int threads = m_ctx.settings.threads;
-    m_server->new_task_queue = [threads] { return new httplib::ThreadPool(size_t(threads)); };
-    // Without it every small answer waits for the peer's delayed acknowledgement.
-    m_server->set_tcp_nodelay(true);
-    m_server->set_keep_alive_max_count(1000);
-    m_server->set_keep_alive_timeout(10);
-    m_server->set_read_timeout(30, 0);
-    m_server->set_write_timeout(30, 0);
-    m_server->set_payload_max_length(4 * 1024 * 1024);
-    routes();
-    if (port == 0) {
-        m_port = m_server->bind_to_any_port(host.toStdString());
-    } else {
-        m_port = m_server->bind_to_port(host.toStdString(), port) ? port : -1;
-    }
-    if (m_port <= 0) {
-        if (error)
-            *error = QStringLiteral("cannot listen on %1:%2").arg(host).arg(port);
+    const SandboxSettings& s = m_ctx.settings;
+    HttpLimits limits;
+    limits.backlog = s.listenBacklog;
+    limits.maxConnections = s.maxConnections;
+    limits.maxConnectionsPerPeer = s.maxConnectionsPerPeer;
+    limits.requestDeadline = std::chrono::seconds(s.requestDeadlineSeconds);
+    limits.keepAliveIdle = std::chrono::seconds(s.keepAliveIdleSeconds);
+    limits.keepAliveMaxRequests = s.keepAliveMaxRequests;
+    limits.workers = s.threads;
+    limits.maxQueued = s.maxQueuedRequests;
+    m_server = std::make_unique<HttpServer>(
+        limits, [this](const HttpRequest& req) { return answer(req); },
+        [this](const QString& peer, const std::string& path, int status, const char* reason) {
+            return refused(peer, path, status, reason);
+        });
+    if (!m_server->listen(host, port, certPath, keyPath, error)) {
         m_server.reset();
         m_port = 0;
         return false;
     }
+    m_port = m_server->port();
     return true;
 }
 
 void SandboxServer::serve()
 {
-    if (!m_server || m_thread.joinable())
-        return;
-    httplib::Server* srv = m_server.get();
-    m_thread = std::thread([srv] { srv->listen_after_bind(); });
+    if (m_server)
+        m_server->start();
 }
 
 void SandboxServer::stop()
 {
     if (m_server)
         m_server->stop();
-    if (m_thread.joinable())
-        m_thread.join();
     m_server.reset();
 }

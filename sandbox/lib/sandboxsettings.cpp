@@ -17,6 +17,13 @@ struct IntField
 const IntField kIntFields[] = {
     {"listenPort", &SandboxSettings::listenPort, 0},
     {"threads", &SandboxSettings::threads, 2},
+    {"listenBacklog", &SandboxSettings::listenBacklog, 16},
+    {"maxConnections", &SandboxSettings::maxConnections, 16},
+    {"maxConnectionsPerPeer", &SandboxSettings::maxConnectionsPerPeer, 1},
+    {"requestDeadlineSeconds", &SandboxSettings::requestDeadlineSeconds, 1},
+    {"keepAliveIdleSeconds", &SandboxSettings::keepAliveIdleSeconds, 1},
+    {"keepAliveMaxRequests", &SandboxSettings::keepAliveMaxRequests, 1},
+    {"maxQueuedRequests", &SandboxSettings::maxQueuedRequests, 1},
     {"pairingTimeWindowSeconds", &SandboxSettings::pairingTimeWindowSeconds, 1},
     {"announcementTtlSeconds", &SandboxSettings::announcementTtlSeconds, 1},
     {"orderAnswerTimeoutSeconds", &SandboxSettings::orderAnswerTimeoutSeconds, 1},

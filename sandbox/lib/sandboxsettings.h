@@ -18,7 +18,16 @@ struct SandboxSettings
     bool logRequests = true;
     bool seedDemoData = true;        // fill an empty database with the demo customers
     QString demoDataFile;            // empty: the demo data shipped with the program
-    int threads = 48;                // one per concurrently polling connection
+    int threads = 48;                // workers answering requests; connections wait for data without one
+
+    // The HTTP front against slow, idle and many peers.
+    int listenBacklog = 1024;        // connections the kernel queues before they are accepted
+    int maxConnections = 4000;       // open at once (also bounded by the open-file limit)
+    int maxConnectionsPerPeer = 64;  // open at once from one address
+    int requestDeadlineSeconds = 5;  // for the whole head and body of a request, from its first byte
+    int keepAliveIdleSeconds = 5;    // a kept-alive connection waits this long for the next request
+    int keepAliveMaxRequests = 100;  // requests on one connection before it closes
+    int maxQueuedRequests = 256;     // waiting for a worker; more are answered 503 at once
 
     // Pairing and orders.
     double pairingDistanceMeters = 1000.0;

@@ -12,10 +12,12 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include <chrono>
+
 SandboxPhone::SandboxPhone(const QString& baseUrl, const QByteArray& signKey, const QString& modulusHex,
                            const QString& deviceId, const QString& caPath)
     : m_base(baseUrl), m_key(signKey), m_modulus(modulusHex), m_device(deviceId),
-      m_client(std::make_unique<httplib::Client>(baseUrl.toStdString()))
+      m_client(std::make_shared<httplib::Client>(baseUrl.toStdString()))
 {
     m_client->set_keep_alive(true);
     m_client->set_tcp_nodelay(true);
@@ -28,6 +30,21 @@ SandboxPhone::SandboxPhone(const QString& baseUrl, const QByteArray& signKey, co
 }
 
 SandboxPhone::~SandboxPhone() = default;
+
+void SandboxPhone::setSourceAddress(const QString& address)
+{
+    m_client->set_interface(address.toStdString());
+}
+
+void SandboxPhone::setKeepAlive(bool on)
+{
+    m_client->set_keep_alive(on);
+}
+
+void SandboxPhone::shareConnectionWith(const SandboxPhone& other)
+{
+    m_client = other.m_client;
+}
 
 QByteArray SandboxPhone::encode(const Fields& fields, bool leadingAmpersand)
 {
@@ -55,6 +72,7 @@ QByteArray SandboxPhone::get(const QString& path, int* status)
 
 QByteArray SandboxPhone::send(bool post, const QString& path, const QByteArray& body, int* status)
 {
+    const auto started = std::chrono::steady_clock::now();
     httplib::Headers headers;
     if (!m_session.isEmpty())
         headers.emplace("Cookie", "TPSESSION=" + m_session.toStdString());
@@ -67,6 +85,9 @@ QByteArray SandboxPhone::send(bool post, const QString& path, const QByteArray& 
         takeCookie(res->get_header_value("Set-Cookie"));
     if (status)
         *status = m_lastStatus;
+    if (m_observer)
+        m_observer(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count(),
+                   m_lastStatus);
     return m_lastBody;
 }
 

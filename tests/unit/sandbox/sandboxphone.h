@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace httplib {
@@ -24,6 +25,15 @@ public:
     SandboxPhone(const QString& baseUrl, const QByteArray& signKey, const QString& modulusHex,
                  const QString& deviceId, const QString& caPath = QString());
     ~SandboxPhone();
+
+    // How this phone connects (before its first request): from a given
+    // loopback address, a new connection for every request, or over the
+    // connection of another phone (both then must be used from one thread).
+    void setSourceAddress(const QString& address);
+    void setKeepAlive(bool on);
+    void shareConnectionWith(const SandboxPhone& other);
+    // Called after every request with its duration and HTTP status (0: no answer).
+    void setObserver(std::function<void(qint64 micros, int status)> observer) { m_observer = std::move(observer); }
 
     // POST /bank/<interface> with "channelType=8" first, then fields.
     Node call(const QString& interface, const Fields& fields = {});
@@ -78,7 +88,8 @@ private:
     QString m_modulus;
     QString m_device;
     QString m_session;
-    std::unique_ptr<httplib::Client> m_client;
+    std::shared_ptr<httplib::Client> m_client;
+    std::function<void(qint64, int)> m_observer;
     QByteArray m_lastBody;
     int m_lastStatus = 0;
 };

@@ -5,7 +5,7 @@
 #include "core/tree/xmltreebuilder.h"
 #include "sandbox/lib/customerstore.h"
 #include "sandbox/lib/moneytext.h"
-#include "sandbox/lib/sqlstatement.h"
+#include "moneyaudit.h"
 #include "sandboxfixture.h"
 #include "sandboxprocess.h"
 
@@ -36,6 +36,7 @@ struct PairResult
     int refused = 0;
     int failedConfirms = 0;      // "031" insufficient funds at booking
     QStringList problems;        // anything unexpected, for the main thread to report
+    QStringList confirmedOrders; // answered "000"
 };
 
 } // namespace
@@ -158,6 +159,7 @@ void TestSandboxMoney::concurrentPairsKeepTheMoneyWhole()
                 if (ok > 1)
                     out.problems << QStringLiteral("pair %1: booked twice").arg(i);
                 if (ok == 1) {
+                    out.confirmedOrders << orderId;
                     ++out.bookedReplies;
                     out.bookedFen += *MoneyText::parseFen(amount);
                 } else if (first == QLatin1String("031") || second == QLatin1String("031")) {
@@ -173,7 +175,9 @@ void TestSandboxMoney::concurrentPairsKeepTheMoneyWhole()
 
     int booked = 0;
     qint64 bookedFen = 0;
+    QStringList confirmed;
     for (const PairResult& r : results) {
+        confirmed += r.confirmedOrders;
         for (const QString& p : r.problems)
             qWarning("%s", qPrintable(p));
         QVERIFY(r.problems.isEmpty());
@@ -185,42 +189,16 @@ void TestSandboxMoney::concurrentPairsKeepTheMoneyWhole()
     // Whatever still waits runs out; then every order is final.
     f.ctx().clock.advanceMs(3600 * 1000);
     f.bank().sweep();
-    auto c = f.ctx().db.acquire();
-    {
-        SqlStatement q = c->prepare("SELECT COUNT(*) FROM orders WHERE state IN (1, 2)");
-        QVERIFY(q.next());
-        QCOMPARE(q.int64(0), qint64(0));
-    }
-    {
-        // One ledger line per booked order, with its amount, and no other.
-        SqlStatement q = c->prepare(
-            "SELECT COUNT(*), COALESCE(SUM(l.amount_fen), 0) FROM ledger l JOIN orders o ON o.order_id = l.order_id "
-            "WHERE o.state = 5 AND o.amount_fen = l.amount_fen AND o.from_account_no = l.debit_account_no");
-        QVERIFY(q.next());
-        QCOMPARE(q.int64(0), qint64(booked));
-        QCOMPARE(q.int64(1), bookedFen);
-        SqlStatement all = c->prepare("SELECT (SELECT COUNT(*) FROM ledger), (SELECT COUNT(*) FROM orders WHERE state = 5)");
-        QVERIFY(all.next());
-        QCOMPARE(all.int64(0), qint64(booked));
-        QCOMPARE(all.int64(1), qint64(booked));
-    }
-    {
-        SqlStatement q = c->prepare("SELECT COUNT(*) FROM accounts WHERE balance_fen < 0");
-        QVERIFY(q.next());
-        QCOMPARE(q.int64(0), qint64(0));
-    }
-    // Every payer's balance is his start less what he sent plus what he got.
-    for (int i = 0; i < kPairs; ++i) {
-        SqlStatement q = c->prepare(
-            "SELECT a.balance_fen, "
-            "(SELECT COALESCE(SUM(amount_fen), 0) FROM ledger WHERE debit_account_no = a.account_no), "
-            "(SELECT COALESCE(SUM(amount_fen), 0) FROM ledger WHERE credit_account_no = a.account_no AND credit_internal = 1) "
-            "FROM accounts a WHERE a.account_no = ?1");
-        q.bind(1, payerAccounts[i]);
-        QVERIFY(q.next());
-        QCOMPARE(q.int64(0), 50000 + i * 7919 - q.int64(1) + q.int64(2));
-    }
-    QCOMPARE(f.totalBalances() + f.totalOutgoing(), before);
+    MoneyAudit::Expectation expected;
+    expected.totalBefore = before;
+    for (int i = 0; i < kPairs; ++i)
+        expected.startBalances.insert(payerAccounts[i], 50000 + i * 7919);
+    expected.confirmedOrders = confirmed;
+    const MoneyAudit::Result audit = MoneyAudit::run(f.ctx().db, expected);
+    QVERIFY2(audit.ok(), qPrintable(audit.problems.join(u'\n')));
+    // In one process no answer is lost: exactly what was answered "000" is booked.
+    QCOMPARE(audit.bookedOrders, qint64(booked));
+    QCOMPARE(audit.bookedFen, bookedFen);
 }
 
 void TestSandboxMoney::oneAccountTwoSessionsBooksOnlyWhatItHolds()

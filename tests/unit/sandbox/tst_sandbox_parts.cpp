@@ -5,6 +5,7 @@
 #include "core/security/signencrypt.h"
 #include "core/tree/xmltreebuilder.h"
 #include "sandbox/lib/formbody.h"
+#include "sandbox/lib/requestlog.h"
 #include "sandbox/lib/masking.h"
 #include "sandbox/lib/moneytext.h"
 #include "sandbox/lib/pairingindex.h"
@@ -64,7 +65,61 @@ private Q_SLOTS:
     void masking_data();
     void masking();
     void tlsMaterialChainsToItsAuthority();
+    void formBodyLimits_data();
+    void formBodyLimits();
+    void logFieldsStayOneWord_data();
+    void logFieldsStayOneWord();
 };
+
+void TestSandboxParts::formBodyLimits_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("exceeds");
+    QTest::newRow("within") << QByteArray("a=" + QByteArray(8, 'x') + "&b=1") << false;
+    QTest::newRow("value at the limit") << QByteArray("a=" + QByteArray(8, 'x')) << false;
+    QTest::newRow("value one over") << QByteArray("a=" + QByteArray(9, 'x')) << true;
+    QTest::newRow("encoded value counts decoded") << QByteArray("a=%41%41%41%41%41%41%41%41") << false;
+    QTest::newRow("name over") << QByteArray(QByteArray(9, 'n') + "=1") << true;
+    QTest::newRow("chinese counts characters") << QByteArray("a=张三李四王五赵六") << false;
+    QTest::newRow("four fields") << QByteArray("a=1&b=2&c=3&d=4") << false;
+    QTest::newRow("five fields") << QByteArray("a=1&b=2&c=3&d=4&e=5") << true;
+    QTest::newRow("empty parts do not count") << QByteArray("&&a=1&&&&b=2&&") << false;
+}
+
+void TestSandboxParts::formBodyLimits()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(bool, exceeds);
+    QCOMPARE(FormBody::parse(body).exceeds(8, 4), exceeds);
+}
+
+void TestSandboxParts::logFieldsStayOneWord_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("plain") << QStringLiteral("iphoneid8fa6") << QStringLiteral("iphoneid8fa6");
+    QTest::newRow("empty") << QString() << QStringLiteral("-");
+    QTest::newRow("newline") << QStringLiteral("a\nb") << QStringLiteral("a\\x0ab");
+    QTest::newRow("carriage return and tab") << QStringLiteral("a\r\tb") << QStringLiteral("a\\x0d\\x09b");
+    QTest::newRow("space") << QStringLiteral("a b") << QStringLiteral("a\\x20b");
+    QTest::newRow("backslash doubled") << QStringLiteral("a\\x0a") << QStringLiteral("a\\\\x0a");
+    QTest::newRow("delete and C1") << QStringLiteral("a\x7f\u0085b") << QStringLiteral("a\\x7f\\u0085b");
+    QTest::newRow("line separator") << QStringLiteral("a\u2028b\u2029") << QStringLiteral("a\\u2028b\\u2029");
+    QTest::newRow("bidi override") << QStringLiteral("a\u202eb") << QStringLiteral("a\\u202eb");
+    QTest::newRow("chinese kept") << QStringLiteral("张三") << QStringLiteral("张三");
+    QTest::newRow("surrogate pair kept") << QStringLiteral("a\U0001F600") << QStringLiteral("a\U0001F600");
+    QTest::newRow("lone surrogate") << QString(QChar(0xD800)) << QStringLiteral("\\ud800");
+}
+
+void TestSandboxParts::logFieldsStayOneWord()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, logged);
+    QCOMPARE(RequestLog::escaped(field), logged);
+    const QString line = RequestLog::line(QStringLiteral("T"), {field, field, field, QStringLiteral("000"), 0});
+    QVERIFY(!line.contains(u'\n') && !line.contains(u'\r'));
+    QCOMPARE(line.split(u' ').size(), 6);
+}
 
 void TestSandboxParts::formBody_data()
 {
