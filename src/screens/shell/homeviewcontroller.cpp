@@ -132,6 +132,14 @@ void HomeViewController::callBackWithConnectID(int connectID, const Node& data, 
     }
 }
 
+void HomeViewController::resultViewGotoRecordView()
+{
+    UIViewController::dismissAllModalsFromRoot(false);
+    if (auto* nav = navigationController())
+        nav->popToRootViewControllerAnimated(false);
+    recordButtonEvents();
+}
+
 void HomeViewController::settingButtonEvents()
 {
     if (auto* drawer = SideDrawerController::shared())

@@ -43,7 +43,9 @@ public:
 
     // Observed for the whole life of the home screen.
     virtual void loginTimeOutNotification() {}
-    virtual void resultViewGotoRecordView() {}
+    // "kGoToRecordView": closes every modal screen and the stack down to
+    // home, both without animation, then runs the records button.
+    virtual void resultViewGotoRecordView();
 
     HomeView* homeView() const { return m_pHomeView; }
     UIButton* customButton() const { return m_pCustomButton; }

@@ -53,18 +53,19 @@ public:
 
     static inline const QGeoCoordinate kWhere{22.54, 114.05};
 
-    // Before each test: a fresh server, deployment, stores and window.
-    bool setUp()
+    // Before each test: a fresh server, deployment, stores and window; the
+    // server answers the interfaces named (empty "000" answers at first).
+    bool setUp(const QStringList& interfaces = kInterfaces)
     {
         m_profile = std::make_unique<QTemporaryDir>();
         Profile::setCurrentDirectory(m_profile->path());
         m_server = std::make_unique<FixtureServer>();
         if (!m_server->start())
             return false;
-        for (const QString& name : kInterfaces)
+        for (const QString& name : interfaces)
             reply(name, QByteArray());
         QJsonObject server;
-        for (const QString& name : kInterfaces)
+        for (const QString& name : interfaces)
             server.insert(name, QJsonObject{{QStringLiteral("urlString"), name}});
         QJsonObject urls;
         urls.insert(QStringLiteral("ZQ_ENVIRONMENT"), QStringLiteral("test"));

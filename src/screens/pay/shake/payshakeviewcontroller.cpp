@@ -131,14 +131,16 @@ void PayShakeViewController::payerAccountButtonEvents()
     QStringList rows;
     for (const auto& account : m_accountArray)
         rows << PayCommon::accountText(account->alias(), account->accountNum());
+    // The wheel slides up over the whole application frame, bar included.
+    QWidget* host = navigationController() ? navigationController()->view() : view();
     if (!m_pAccountPicker) {
-        m_pAccountPicker = new ZQPickerView(rows, view());
+        m_pAccountPicker = new ZQPickerView(rows, host);
         m_pAccountPicker->setObjectName(u"accountPicker"_s);
         m_pAccountPicker->setDelegate(this);
     } else {
         m_pAccountPicker->setDataArray(rows);
     }
-    m_pAccountPicker->showInView(view());
+    m_pAccountPicker->showInView(host);
 }
 
 void PayShakeViewController::ZQPickerViewConfirm(ZQPickerView* picker)
