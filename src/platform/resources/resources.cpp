@@ -64,4 +64,12 @@ bool registerBundle()
 
 QString bundlePath() { return registeredPath(); }
 
+QString resourcePath()
+{
+    registerBundle();
+    if (!registeredPath().isEmpty())
+        return QFileInfo(registeredPath()).absolutePath();
+    return QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+}
+
 } // namespace Resources

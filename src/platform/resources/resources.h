@@ -17,6 +17,11 @@ bool registerBundle(const QString& path);
 // The registered bundle's path, empty while none is.
 QString bundlePath();
 
+// The folder of the application's resources: where the registered bundle
+// lies (files that cannot live inside it, such as databases, lie beside
+// it), else the program's folder.
+QString resourcePath();
+
 // The places registerBundle() looks in, in order.
 QStringList candidatePaths();
 } // namespace Resources

@@ -1,6 +1,42 @@
 #include "platform/ui/uiimageview.h"
 
+#include "platform/images/asyncimagedownloader.h"
+
+#include <QCoreApplication>
 #include <QPainter>
+#include <QPixmap>
+#include <QPointer>
+
+namespace {
+// Hands the picture from the worker to the view on the main thread, where
+// the view may be gone or have asked for another address meanwhile.
+class OnlineImageDelegate final : public AsyncImageDownloaderDelegate
+{
+public:
+    OnlineImageDelegate(UIImageView* view, quint64 serial, std::function<bool(UIImageView*, quint64)> current)
+        : m_view(view), m_serial(serial), m_current(std::move(current))
+    {
+    }
+    void imageDownloader(AsyncImageDownloader*, const QImage& image) override
+    {
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app)
+            return;
+        QMetaObject::invokeMethod(
+            app,
+            [view = m_view, serial = m_serial, current = m_current, image] {
+                if (view && current(view, serial))
+                    view->setImage(UIImage::fromPixmap(QPixmap::fromImage(image)));
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    QPointer<UIImageView> m_view;
+    quint64 m_serial;
+    std::function<bool(UIImageView*, quint64)> m_current;
+};
+} // namespace
 
 UIImageView::UIImageView(QWidget* parent) : QWidget(parent) {}
 
@@ -39,4 +75,19 @@ void UIImageView::paintEvent(QPaintEvent*)
         target.moveCenter(QRectF(rect()).center());
     }
     m_image.drawInRect(p, target);
+}
+
+void UIImageView::setOnlineImage(const QString& url)
+{
+    setOnlineImage(url, UIImage());
+}
+
+void UIImageView::setOnlineImage(const QString& url, const UIImage& placeholderImage)
+{
+    setImage(placeholderImage);
+    m_onlineUrl = url;
+    const quint64 serial = ++m_onlineSerial;
+    auto current = [](UIImageView* view, quint64 s) { return view->m_onlineSerial == s; };
+    AsyncImageDownloader::sharedImageDownloader().startWithUrl(
+        QUrl(url), std::make_shared<OnlineImageDelegate>(this, serial, current));
 }

@@ -20,10 +20,20 @@ public:
     void setScaleAspectFit(bool fit);
     QString text() const { return m_image.name(); }
 
+    // Shows placeholder (none clears the view) and then the picture at url,
+    // loaded in the background; a later call wins over an earlier one still
+    // loading. The picture arrives on the main thread.
+    void setOnlineImage(const QString& url);
+    void setOnlineImage(const QString& url, const UIImage& placeholderImage);
+    // The address last asked for, "" when none.
+    QString onlineImageUrl() const { return m_onlineUrl; }
+
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
     UIImage m_image;
+    QString m_onlineUrl;
+    quint64 m_onlineSerial = 0;
     bool m_fit = false;
 };
