@@ -68,6 +68,7 @@ QJsonObject ClientDeployment::build(const QString& baseUrl, const QString& signK
     o.insert(QStringLiteral("rsaModulus"), modulusHex);
     o.insert(QStringLiteral("caCertificates"), caCertificatePath);
     o.insert(QStringLiteral("analyticsUrl"), QString(baseUrl + QStringLiteral("/analytics")));
+    o.insert(QStringLiteral("appStoreReviewUrl"), QString(baseUrl + QStringLiteral("/config/suggest")));
     return o;
 }
 

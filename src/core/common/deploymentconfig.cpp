@@ -19,6 +19,7 @@ bool DeploymentConfig::load(const QString& file, QString* error)
     signKey = o.value(QStringLiteral("signKey")).toString();
     rsaModulus = o.value(QStringLiteral("rsaModulus")).toString();
     analyticsUrl = o.value(QStringLiteral("analyticsUrl")).toString();
+    appStoreReviewUrl = o.value(QStringLiteral("appStoreReviewUrl")).toString();
     caCertificates = o.value(QStringLiteral("caCertificates")).toString();
     maxAnswerBytes = kDefaultMaxAnswerBytes;
     const QJsonValue limit = o.value(QStringLiteral("maxAnswerBytes"));

@@ -32,5 +32,6 @@ public:
     static constexpr qint64 kDefaultMaxAnswerBytes = 16 * 1024 * 1024;
     static constexpr qint64 kMaxMaxAnswerBytes = qint64(1) << 32;
     qint64 maxAnswerBytes = kDefaultMaxAnswerBytes;
+    QString appStoreReviewUrl; // "appStoreReviewUrl": the rating page when no launch configuration names one
     QString sourceFile;        // where it was read from
 };

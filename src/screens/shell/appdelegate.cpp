@@ -8,7 +8,7 @@
 #include "platform/ui/uinavigationcontroller.h"
 #include "screens/shell/homeviewcontroller.h"
 #include "screens/shell/launchhooks.h"
-#include "screens/shell/settingviewcontroller.h"
+#include "screens/settings/settingviewcontroller.h"
 
 #include <QEvent>
 

@@ -16,7 +16,7 @@
 #include "screens/shell/homeview.h"
 #include "screens/shell/homeviewcontroller.h"
 #include "screens/shell/launchhooks.h"
-#include "screens/shell/settingviewcontroller.h"
+#include "screens/settings/settingviewcontroller.h"
 
 #include <QTemporaryDir>
 #include <QTest>

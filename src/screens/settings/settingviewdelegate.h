@@ -1,0 +1,11 @@
+#pragma once
+
+class SettingView;
+
+// What the settings menu's view reports: the row chosen.
+class SettingViewDelegate
+{
+public:
+    virtual ~SettingViewDelegate() = default;
+    virtual void gotoViewWithIndex(int row) {}
+};
