@@ -67,7 +67,9 @@ int main(int argc, char** argv)
         "  customers bind --user U --device D     mark a device as bound for a customer\n"
         "  sms --mobile N                         text messages the running bank sent to N\n"
         "  vcode --session S                      the last picture code of session S\n"
-        "  collect list [--device D]              what phones sent to the collection server (all, or D's)\n\n"
+        "  collect list [--device D]              what phones sent to the collection server (all, or D's)\n"
+        "  feedback list                          the feedback the bank received (time, type, name, title, mobile,\n"
+        "                                         e-mail, city, text), oldest first\n\n"
         "Sandbox mode (on unless --no-sandbox-mode) offers the SMS outbox and picture codes to loopback "
         "peers only."));
     p.addHelpOption();
@@ -100,7 +102,7 @@ int main(int argc, char** argv)
     const QCommandLineOption session(QStringLiteral("session"), QStringLiteral("Session cookie value."), QStringLiteral("S"));
     p.addOptions({state, listen, tls, config, allowRemote, noSandbox, quiet, user, name, mobile, account, balance,
                   alias, branch, isBank, tolmar, userType, setTool, device, session});
-    p.addPositionalArgument(QStringLiteral("command"), QStringLiteral("customers, sms, vcode or collect; none to serve."));
+    p.addPositionalArgument(QStringLiteral("command"), QStringLiteral("customers, sms, vcode, collect or feedback; none to serve."));
     p.process(app);
 
     if (!p.isSet(state)) {
@@ -195,6 +197,8 @@ int main(int argc, char** argv)
             ok = admin.vcode(p.value(session), &out, &error);
         } else if (cmd == QLatin1String("collect list")) {
             ok = admin.listCollected(p.value(device), &out, &error);
+        } else if (cmd == QLatin1String("feedback list")) {
+            ok = admin.listFeedback(&out, &error);
         } else {
             complain(QStringLiteral("unknown command \"%1\" (see --help)").arg(cmd));
             return 2;

@@ -6,6 +6,7 @@
 #include "sandbox/lib/sandboxbank.h"
 #include "sandbox/lib/sandboxclock.h"
 #include "sandbox/lib/sandboxdatabase.h"
+#include "sandbox/lib/sqlstatement.h"
 
 #include <httplib.h>
 
@@ -199,5 +200,59 @@ bool SandboxAdmin::listCollected(const QString& deviceId, QStringList* out, QStr
     out->append(QStringLiteral("actions: %1 record(s) in %2 batch(es)").arg(actions.size()).arg(batches.size()));
     for (const CollectStore::Action& a : actions)
         out->append(QStringLiteral("batch=%1\treceived=%2\t%3").arg(a.batchId).arg(timeText(a.receivedMs), fieldsText(a.fields)));
+    return true;
+}
+
+QString SandboxAdmin::printable(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\n')
+            out += QStringLiteral("\\n");
+        else if (u == u'\t')
+            out += QStringLiteral("\\t");
+        else if (u == u'\\')
+            out += QStringLiteral("\\\\");
+        else if (u < 0x20 || u == 0x7f || (u >= 0x80 && u < 0xa0) || u == 0x2028 || u == 0x2029)
+            out += QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
+bool SandboxAdmin::listFeedback(QStringList* out, QString* error)
+{
+    SandboxDatabase db;
+    if (!SandboxBank::openDatabase(m_settings, db, error))
+        return false;
+    auto c = db.acquire();
+    if (!c) {
+        if (error)
+            *error = QStringLiteral("cannot open the database");
+        return false;
+    }
+    SqlStatement q = c->prepare("SELECT received_at, type, sname, sex, mobile, email, city, summary FROM feedback ORDER BY id");
+    int rows = 0;
+    while (q.next()) {
+        static const QStringList kTypes = {QStringLiteral("投诉"), QStringLiteral("咨询"), QStringLiteral("建议")};
+        const QString type = q.text(1);
+        const int index = type.toInt() - 1;
+        QStringList fields{QDateTime::fromMSecsSinceEpoch(q.int64(0)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                           index >= 0 && index < kTypes.size() ? kTypes.at(index) : type};
+        for (int column = 2; column <= 7; ++column)
+            fields.append(printable(q.text(column)));
+        out->append(fields.join(u'\t'));
+        ++rows;
+    }
+    if (!q.ok()) {
+        if (error)
+            *error = QStringLiteral("cannot read the feedback: %1").arg(q.error());
+        return false;
+    }
+    if (rows == 0)
+        out->append(QStringLiteral("no feedback received"));
     return true;
 }

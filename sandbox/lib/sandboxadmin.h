@@ -39,6 +39,12 @@ public:
     // What phones sent to the collection server: each device's basic
     // information, then every action record; only one device's when given.
     bool listCollected(const QString& deviceId, QStringList* out, QString* error);
+    // The feedback the bank has received, oldest first, one line each:
+    // time, type, name, title, mobile, e-mail, city, text.
+    bool listFeedback(QStringList* out, QString* error);
+    // A customer's text made safe for one line of a terminal: control
+    // characters (line breaks, tabs, escapes) shown as \n, \t, \xHH.
+    static QString printable(const QString& text);
 
 private:
     bool getJson(const QString& pathAndQuery, QByteArray* body, QString* error);
