@@ -13,8 +13,9 @@ namespace {
 class OnlineImageDelegate final : public AsyncImageDownloaderDelegate
 {
 public:
-    OnlineImageDelegate(UIImageView* view, quint64 serial, std::function<bool(UIImageView*, quint64)> current)
-        : m_view(view), m_serial(serial), m_current(std::move(current))
+    OnlineImageDelegate(UIImageView* view, QString url, quint64 serial,
+                        std::function<bool(UIImageView*, quint64)> current)
+        : m_view(view), m_url(std::move(url)), m_serial(serial), m_current(std::move(current))
     {
     }
     void imageDownloader(AsyncImageDownloader*, const QImage& image) override
@@ -24,15 +25,17 @@ public:
             return;
         QMetaObject::invokeMethod(
             app,
-            [view = m_view, serial = m_serial, current = m_current, image] {
+            [view = m_view, url = m_url, serial = m_serial, current = m_current, image] {
+                // Named by its address, so that the automation sees which picture shows.
                 if (view && current(view, serial))
-                    view->setImage(UIImage::fromPixmap(QPixmap::fromImage(image)));
+                    view->setImage(UIImage::fromPixmap(QPixmap::fromImage(image), url));
             },
             Qt::QueuedConnection);
     }
 
 private:
     QPointer<UIImageView> m_view;
+    QString m_url;
     quint64 m_serial;
     std::function<bool(UIImageView*, quint64)> m_current;
 };
@@ -89,5 +92,5 @@ void UIImageView::setOnlineImage(const QString& url, const UIImage& placeholderI
     const quint64 serial = ++m_onlineSerial;
     auto current = [](UIImageView* view, quint64 s) { return view->m_onlineSerial == s; };
     AsyncImageDownloader::sharedImageDownloader().startWithUrl(
-        QUrl(url), std::make_shared<OnlineImageDelegate>(this, serial, current));
+        QUrl(url), std::make_shared<OnlineImageDelegate>(this, url, serial, current));
 }
