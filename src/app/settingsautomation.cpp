@@ -1,22 +1,16 @@
-// Automation commands of the settings menu's features: the addresses opened
-// outside the application, a launch configuration put into the store (as
-// the launch checks would), and the platform's memory pressure.
+// Automation commands of the settings menu's features: a launch
+// configuration put into the store (as the launch checks would), and the
+// platform's memory pressure.
 
 #include "core/store/globaldatamanager.h"
 #include "core/tree/xmltreebuilder.h"
 #include "platform/automation/automationserver.h"
 #include "platform/images/imagecachequeue.h"
-#include "platform/ui/externalurlopener.h"
-
-#include <QJsonArray>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 const bool g_registered = [] {
-    AutomationServer::registerCommand(u"openedUrls"_s, [](const QJsonObject&) {
-        return AutomationServer::ok({{u"urls"_s, QJsonArray::fromStringList(ExternalUrlOpener::openedUrls())}});
-    });
     AutomationServer::registerCommand(u"storeAppConfig"_s, [](const QJsonObject& request) {
         const ParsedTree parsed = XmlTreeBuilder::parse(request.value(u"xml"_s).toString().toUtf8());
         if (!parsed.ok() || !parsed.tree.isMap())

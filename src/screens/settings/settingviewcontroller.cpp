@@ -3,11 +3,11 @@
 #include "core/common/deploymentconfig.h"
 #include "core/common/localization.h"
 #include "core/common/notificationcenter.h"
+#include "core/common/urlopener.h"
 #include "core/net/netcontroller.h"
 #include "core/records/payeedatamanager.h"
 #include "core/store/globaldatamanager.h"
 #include "core/tracking/dctrack.h"
-#include "platform/ui/externalurlopener.h"
 #include "platform/ui/phonewindow.h"
 #include "platform/ui/uinavigationcontroller.h"
 #include "screens/receive/manage/accountmanagerviewcontroller.h"
@@ -86,9 +86,12 @@ void SettingViewController::gotoViewWithIndex(int row)
         return;
     case RatingRow: {
         shakeDcTrack(u"给应用评分"_s, ReceiveCommon::trackValues(u"给应用评分"_s));
-        const QString url = ratingUrl();
-        if (!url.isEmpty())
-            ExternalUrlOpener::openURL(QUrl(url));
+        const QUrl url(ratingUrl());
+        // Only a web address leaves the application: a configured "file:" or
+        // other scheme could start a local program.
+        const QString scheme = url.scheme().toLower();
+        if (url.isValid() && (scheme == u"http"_s || scheme == u"https"_s))
+            UrlOpener::openURL(url);
         return;
     }
     case FaqRow:

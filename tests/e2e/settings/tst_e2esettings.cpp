@@ -105,9 +105,6 @@ void TestE2ESettings::initTestCase()
     const QString socketPath = m_dir.filePath(u"s"_s);
     m_client = std::make_unique<QProcess>();
     m_client->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"TUMOPAY_OPEN_URLS"_s, u"0"_s);   // no browser from a test
-    m_client->setProcessEnvironment(env);
     m_client->start(buildDir() + u"/src/app/tumopay"_s, {u"--platform"_s, u"offscreen"_s, u"--automation"_s, socketPath,
                                                           u"--profile"_s, profile, u"--config"_s, clientJson});
     QVERIFY2(m_client->waitForStarted(10000), qPrintable(m_client->errorString()));
@@ -244,21 +241,21 @@ void TestE2ESettings::ratingAndShareFollowTheLaunchConfiguration()
 {
     // Without a launch configuration the deployment's store page opens.
     openDrawer();
+    // The phone's banner says what it opened (offscreen, nothing is launched).
     QVERIFY(tap(u"text"_s, u"去评分"_s));
-    QTest::qWait(200);
-    QJsonArray urls = cmd(u"openedUrls"_s).value(u"urls"_s).toArray();
-    QCOMPARE(urls.size(), 1);
-    QCOMPARE(urls.last().toString(), m_root + u"/config/suggest"_s);
+    QVERIFY(waitFor(u"text"_s, m_root + u"/config/suggest"_s));
+    QVERIFY(tap(u"text"_s, m_root + u"/config/suggest"_s));   // a tap puts the banner away
 
     // With the bank's configuration: its rating address, and its QR picture on the share page.
-    const QByteArray config = httpGet(m_root + u"/config/app_config"_s);
+    QByteArray config = httpGet(m_root + u"/config/app_config"_s);
     QVERIFY(config.contains("IOS_QRCodeImageUrl"));
+    // Told apart from the deployment's page by a mark of its own.
+    QVERIFY(config.contains("/config/suggest<"));
+    config.replace("/config/suggest<", "/config/suggest?from=config<");
     QVERIFY(cmd(u"storeAppConfig"_s, {{u"xml"_s, QString::fromUtf8(config)}}).value(u"ok"_s).toBool());
     QVERIFY(tap(u"text"_s, u"去评分"_s));
-    QTest::qWait(200);
-    urls = cmd(u"openedUrls"_s).value(u"urls"_s).toArray();
-    QCOMPARE(urls.size(), 2);
-    QCOMPARE(urls.last().toString(), m_root + u"/config/suggest"_s);
+    QVERIFY(waitFor(u"text"_s, m_root + u"/config/suggest?from=config"_s));
+    QVERIFY(tap(u"text"_s, m_root + u"/config/suggest?from=config"_s));
 
     QVERIFY(tap(u"text"_s, u"分享给好友"_s));
     const QString qrUrl = m_root + u"/config/qrcode.png"_s;

@@ -6,7 +6,7 @@
 #include "core/common/notificationcenter.h"
 #include "platform/images/asyncimagedownloader.h"
 #include "platform/images/imagecachequeue.h"
-#include "platform/ui/externalurlopener.h"
+#include "core/common/urlopener.h"
 #include "platform/ui/uibutton.h"
 #include "platform/ui/uiimageview.h"
 #include "screens/receive/manage/accountmanagerviewcontroller.h"
@@ -80,8 +80,7 @@ void TestSettingsMenu::init()
 {
     QVERIFY(m_fx.setUp());
     ImageCacheQueue::sharedCache().resetForTests();
-    ExternalUrlOpener::resetForTests();
-    ExternalUrlOpener::setHandler([](const QUrl&) { return true; });
+    UrlOpener::setHandler([](const QUrl&) { return true; });
     m_menu = m_fx.push<SettingViewController>();
     QVERIFY(m_menu->settingView());
 }
@@ -89,7 +88,7 @@ void TestSettingsMenu::init()
 void TestSettingsMenu::cleanup()
 {
     QVERIFY(AsyncImageDownloader::sharedImageDownloader().waitForDone(20000));
-    ExternalUrlOpener::resetForTests();
+    UrlOpener::setHandler({});
     m_fx.tearDown();
 }
 
@@ -236,7 +235,7 @@ void TestSettingsMenu::rating()
     if (configured)
         storeConfig(application);
     QStringList launched;
-    ExternalUrlOpener::setHandler([&launched](const QUrl& url) {
+    UrlOpener::setHandler([&launched](const QUrl& url) {
         launched << url.toString();
         return true;
     });
