@@ -5,13 +5,14 @@
 #include "core/common/notificationcenter.h"
 #include "core/common/urlopener.h"
 #include "core/net/netcontroller.h"
+#include "core/net/requestbody.h"
 #include "core/records/payeedatamanager.h"
 #include "core/store/globaldatamanager.h"
 #include "core/tracking/dctrack.h"
 #include "platform/ui/phonewindow.h"
 #include "platform/ui/uinavigationcontroller.h"
 #include "screens/receive/manage/accountmanagerviewcontroller.h"
-#include "screens/receive/receivecommon.h"
+#include "screens/common/screencommon.h"
 #include "screens/receive/setup/payeesettingviewcontroller.h"
 #include "screens/settings/about/aboutviewcontroller.h"
 #include "screens/settings/faq/zqfaqviewcontrol.h"
@@ -76,7 +77,7 @@ void SettingViewController::gotoViewWithIndex(int row)
             return;
         }
         NetController::shareNetController().sendRequestWithID(kReceiveAccountConnection, u"qryReceiveAccount"_s,
-                                                              ReceiveCommon::signedPrefix(), this, false);
+                                                              RequestBody::signedPrefix(SignEncrypt::SignTemplate::DayStamp), this, false);
         if (QWidget* screen = keyWindowScreen())
             ZQProgressView::showInView(screen, ZQLocalizedString(u"网络连接中"_s), ZQProgressView::Loading);
         return;
@@ -85,7 +86,7 @@ void SettingViewController::gotoViewWithIndex(int row)
         presentInNavigation(new ShareViewController);
         return;
     case RatingRow: {
-        shakeDcTrack(u"给应用评分"_s, ReceiveCommon::trackValues(u"给应用评分"_s));
+        shakeDcTrack(u"给应用评分"_s, ScreenCommon::trackValues(u"给应用评分"_s));
         const QUrl url(ratingUrl());
         // Only a web address leaves the application: a configured "file:" or
         // other scheme could start a local program.
@@ -116,7 +117,7 @@ void SettingViewController::callBackWithConnectID(int connectID, const Node& dat
         ZQProgressView::hideForView(screen);
     if (netState != 0)
         return;
-    if (ReceiveCommon::errCode(data) != u"000"_s) {
+    if (ScreenCommon::errCode(data) != u"000"_s) {
         handleErrorCallBack(data);
         return;
     }

@@ -4,7 +4,7 @@
 #include "settingsfixture.h"
 
 #include "platform/ui/phonescreen.h"
-#include "screens/receive/receivecommon.h"
+#include "screens/common/screencommon.h"
 #include "screens/settings/faq/zqfaqanswerview.h"
 #include "screens/settings/faq/zqfaqanswerviewcontrol.h"
 #include "screens/settings/faq/zqfaqmodel.h"
@@ -199,7 +199,7 @@ void TestFaq::answerPages()
     model.loadData(ZQFAQData::fromTree(XmlTreeBuilder::parse(kFaq).tree));
     auto shared = std::make_shared<const ZQFAQModel>(model);
     for (int index = 0; index < 3; ++index) {
-        ZQFAQAnswerView view(ReceiveCommon::contentFrame(), shared, index);
+        ZQFAQAnswerView view(ScreenCommon::contentFrame(), shared, index);
         QCOMPARE(view.pages().size(), 3);
         QScrollArea* page = view.currentPage();
         // The chosen page sits where the container shows it.
@@ -216,7 +216,7 @@ void TestFaq::answerPages()
         QCOMPARE(content->height(), std::max(accumulated, PhoneScreen::height() - 131) + 10);
     }
     // Pages beyond the neighbours are built but not placed.
-    ZQFAQAnswerView first(ReceiveCommon::contentFrame(), shared, 0);
+    ZQFAQAnswerView first(ScreenCommon::contentFrame(), shared, 0);
     QVERIFY(first.pages().at(2)->parentWidget() != first.pagedContainer());
 }
 

@@ -3,7 +3,7 @@
 #include "platform/ui/phonescreen.h"
 #include "platform/ui/uifont.h"
 #include "platform/ui/uiimageview.h"
-#include "screens/receive/receivecommon.h"
+#include "screens/common/screencommon.h"
 #include "widgets/controlfactory.h"
 
 #include <QCoreApplication>
@@ -26,8 +26,8 @@ AboutView::AboutView(const QRect& frame, QWidget* parent)
       m_descriptionText(u"“Norvane快付”应用针对用户的快速支付需求，采用收付多方同时摇动手机的方式，实现简单、快捷的付款、收款体验。"_s)
 {
     setGeometry(frame);
-    ReceiveCommon::addBackground(this);
-    m_pTableView = ReceiveCommon::newFormTable(this, this, this);
+    ScreenCommon::addBackground(this);
+    m_pTableView = ScreenCommon::newFormTable(this, this, this);
     m_pTableView->reloadData();
 }
 
@@ -49,17 +49,17 @@ UITableViewCell* AboutView::cellForRowAtIndexPath(UITableView*, const IndexPath&
     auto* cell = new UITableViewCell;
     cell->setSelectionEnabled(false);
     const int rows = path.section == 0 ? 1 : 2;
-    cell->setBackgroundImage(ReceiveCommon::groupedCellBackground(path.row, rows));
+    cell->setBackgroundImage(ScreenCommon::groupedCellBackground(path.row, rows));
     const int width = PhoneScreen::kWidth - 10;
     if (path.section == 0) {
         newImageViewWithImage(UIImage::imageNamed(u"Icon.png"_s),
                               QRect((width - kIconSize) / 2, kIconTop, kIconSize, kIconSize), cell)
             ->setObjectName(u"iconImage"_s);
-        QLabel* name = ReceiveCommon::newRowLabel(QGuiApplication::applicationDisplayName(),
+        QLabel* name = ScreenCommon::newRowLabel(QGuiApplication::applicationDisplayName(),
                                                   QRect(0, kIconTop + kIconSize + 12, width, 30),
                                                   UIFont::boldSystemFontOfSize(16), cell);
         name->setAlignment(Qt::AlignCenter);
-        QLabel* text = ReceiveCommon::newRowLabel(
+        QLabel* text = ScreenCommon::newRowLabel(
             m_descriptionText, QRect(kTextInset - 5, kTextTop, PhoneScreen::kWidth - 40, descriptionRowHeight() - 182),
             UIFont::systemFontOfSize(12), cell);
         text->setObjectName(u"descriptionLabel"_s);
@@ -68,9 +68,9 @@ UITableViewCell* AboutView::cellForRowAtIndexPath(UITableView*, const IndexPath&
         return cell;
     }
     const bool nameRow = path.row == 0;
-    ReceiveCommon::newRowLabel(nameRow ? u"软件名称"_s : u"版本号"_s, QRect(15, 0, 100, kInfoRowHeight),
+    ScreenCommon::newRowLabel(nameRow ? u"软件名称"_s : u"版本号"_s, QRect(15, 0, 100, kInfoRowHeight),
                                UIFont::systemFontOfSize(15), cell);
-    QLabel* value = ReceiveCommon::newRowLabel(
+    QLabel* value = ScreenCommon::newRowLabel(
         nameRow ? QGuiApplication::applicationDisplayName() : QCoreApplication::applicationVersion(),
         QRect(110, 0, width - 125, kInfoRowHeight), UIFont::systemFontOfSize(15), cell);
     value->setObjectName(nameRow ? u"displayNameLabel"_s : u"versionLabel"_s);

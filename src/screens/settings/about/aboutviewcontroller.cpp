@@ -1,6 +1,6 @@
 #include "screens/settings/about/aboutviewcontroller.h"
 
-#include "screens/receive/receivecommon.h"
+#include "screens/common/screencommon.h"
 #include "screens/settings/about/aboutview.h"
 
 using namespace Qt::StringLiterals;
@@ -13,8 +13,8 @@ AboutViewController::AboutViewController(QObject* parent) : UIViewController(par
 void AboutViewController::viewDidLoad()
 {
     setTitle(u"关于"_s);
-    setLeftBarButtonItem(ReceiveCommon::newBackButton(this, [this] { backButtonEvents(); }));
-    m_pAboutView = new AboutView(ReceiveCommon::contentFrame(), view());
+    setLeftBarButtonItem(ScreenCommon::newBackButton(this, [this] { backButtonEvents(); }));
+    m_pAboutView = new AboutView(ScreenCommon::contentFrame(), view());
     m_pAboutView->setObjectName(u"m_pAboutView"_s);
     m_pAboutView->show();
 }

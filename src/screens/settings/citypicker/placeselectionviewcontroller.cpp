@@ -4,7 +4,7 @@
 #include "platform/ui/uibutton.h"
 #include "platform/ui/uifont.h"
 #include "platform/ui/uinavigationcontroller.h"
-#include "screens/receive/receivecommon.h"
+#include "screens/common/screencommon.h"
 #include "widgets/controlfactory.h"
 #include "widgets/imagescale.h"
 #include "widgets/uitextfield.h"
@@ -27,12 +27,12 @@ PlaceSelectionViewController::PlaceSelectionViewController(QObject* parent) : UI
 void PlaceSelectionViewController::viewDidLoad()
 {
     setTitle(screenTitle());
-    ReceiveCommon::addBackground(view());
-    setLeftBarButtonItem(ReceiveCommon::newBackButton(this, [this] {
+    ScreenCommon::addBackground(view());
+    setLeftBarButtonItem(ScreenCommon::newBackButton(this, [this] {
         if (UINavigationController* nav = navigationController())
             nav->popViewControllerAnimated(true);
     }));
-    m_pOtherButton = ReceiveCommon::newRoundedBarButton(u"其他"_s, this, [this] { otherButtonEvents(m_pOtherButton); });
+    m_pOtherButton = ScreenCommon::newRoundedBarButton(u"其他"_s, this, [this] { otherButtonEvents(m_pOtherButton); });
     m_pOtherButton->setObjectName(u"otherButton"_s);
     setRightBarButtonItem(m_pOtherButton);
 
@@ -40,7 +40,7 @@ void PlaceSelectionViewController::viewDidLoad()
     bar->setObjectName(u"searchBar"_s);
     bar->setGeometry(0, 0, PhoneScreen::kWidth, kSearchBarHeight);
     m_pOtherCityLabel = newLabelWithText(u"其他城市:"_s, QRect(10, kFieldY, kLabelWidth, kFieldHeight),
-                                         UIFont::systemFontOfSize(14), ReceiveCommon::darkGrey(), bar);
+                                         UIFont::systemFontOfSize(14), ScreenCommon::darkGrey(), bar);
     m_pOtherCityLabel->setObjectName(u"otherCityLabel"_s);
     m_pOtherCityLabel->hide();
     m_pSearchField = new UITextField(bar);
@@ -60,7 +60,7 @@ void PlaceSelectionViewController::viewDidLoad()
 
     m_pTableView = new UITableView(view());
     m_pTableView->setObjectName(u"m_pTableView"_s);
-    const QRect content = ReceiveCommon::contentFrame();
+    const QRect content = ScreenCommon::contentFrame();
     m_pTableView->setGeometry(0, kSearchBarHeight, content.width(), content.height() - kSearchBarHeight);
     m_pTableView->setRowInset(5, 5);
     m_pTableView->setDataSource(this);
@@ -147,7 +147,7 @@ void PlaceSelectionViewController::popToFeedback()
 
 void PlaceSelectionViewController::showMessage(const QString& text)
 {
-    ReceiveCommon::showMessage(view(), text);
+    ScreenCommon::showMessage(view(), text);
 }
 
 int PlaceSelectionViewController::numberOfRowsInSection(UITableView*, int)
@@ -167,7 +167,7 @@ UITableViewCell* PlaceSelectionViewController::cellForRowAtIndexPath(UITableView
     cell->setBackgroundImage(imageScaleNamed(last ? u"common_cell_tableViewCell_Bottom.png"_s
                                                   : u"common_cell_tableViewCell_LeftAndRight.png"_s,
                                              QMarginsF(15, 22, 15, 22)));
-    QLabel* name = ReceiveCommon::newRowLabel(m_tableDataSource.value(path.row), QRect(15, 0, 240, last ? kLastRowHeight - 6 : kRowHeight),
+    QLabel* name = ScreenCommon::newRowLabel(m_tableDataSource.value(path.row), QRect(15, 0, 240, last ? kLastRowHeight - 6 : kRowHeight),
                                               UIFont::systemFontOfSize(15), cell);
     name->setObjectName(u"placeName"_s);
     cell->setShowsDisclosureIndicator(showsArrow());

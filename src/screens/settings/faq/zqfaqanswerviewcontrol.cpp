@@ -1,7 +1,7 @@
 #include "screens/settings/faq/zqfaqanswerviewcontrol.h"
 
 #include "platform/ui/uinavigationcontroller.h"
-#include "screens/receive/receivecommon.h"
+#include "screens/common/screencommon.h"
 #include "screens/settings/faq/zqfaqanswerview.h"
 #include "screens/settings/faq/zqfaqmodel.h"
 
@@ -38,12 +38,12 @@ void ZQFAQAnswerViewControl::viewDidLoad()
 {
     shared() = this;
     setTitle(u"常见问题"_s);
-    ReceiveCommon::addBackground(view());
-    setLeftBarButtonItem(ReceiveCommon::newBackButton(this, [this] {
+    ScreenCommon::addBackground(view());
+    setLeftBarButtonItem(ScreenCommon::newBackButton(this, [this] {
         if (UINavigationController* nav = navigationController())
             nav->popViewControllerAnimated(true);
     }));
-    m_pAnswerView = new ZQFAQAnswerView(ReceiveCommon::contentFrame(), m_model, m_nCurrIndex, view());
+    m_pAnswerView = new ZQFAQAnswerView(ScreenCommon::contentFrame(), m_model, m_nCurrIndex, view());
     m_pAnswerView->setObjectName(u"m_pAnswerView"_s);
     m_pAnswerView->show();
 }

@@ -3,7 +3,7 @@
 #include "core/net/netcontroller.h"
 #include "core/tracking/dctrack.h"
 #include "platform/ui/uinavigationcontroller.h"
-#include "screens/receive/receivecommon.h"
+#include "screens/common/screencommon.h"
 #include "screens/settings/faq/zqfaqanswerviewcontrol.h"
 #include "screens/settings/faq/zqfaqmodel.h"
 #include "screens/settings/faq/zqfaqview.h"
@@ -36,10 +36,10 @@ void ZQFAQViewControl::viewDidLoad()
 {
     shared() = this;
     setTitle(u"常见问题"_s);
-    ReceiveCommon::addBackground(view());
-    setLeftBarButtonItem(ReceiveCommon::newBackButton(this, [this] { dismissViewControllerAnimated(true); }));
+    ScreenCommon::addBackground(view());
+    setLeftBarButtonItem(ScreenCommon::newBackButton(this, [this] { dismissViewControllerAnimated(true); }));
     sendToServer();
-    shakeDcTrack(u"常见问题FAQ"_s, ReceiveCommon::trackValues(u"常见问题"_s));
+    shakeDcTrack(u"常见问题FAQ"_s, ScreenCommon::trackValues(u"常见问题"_s));
 }
 
 void ZQFAQViewControl::sendToServer()
@@ -57,7 +57,7 @@ void ZQFAQViewControl::callBackWithConnectID(int connectID, const Node& data, in
     model->loadData(ZQFAQData::fromTree(data));
     m_model = model;
     delete m_pFAQView;
-    m_pFAQView = new ZQFAQView(ReceiveCommon::contentFrame(), m_model, view());
+    m_pFAQView = new ZQFAQView(ScreenCommon::contentFrame(), m_model, view());
     m_pFAQView->setObjectName(u"m_pFAQView"_s);
     m_pFAQView->show();
 }

@@ -5,7 +5,7 @@
 #include "platform/ui/phonescreen.h"
 #include "platform/ui/uibutton.h"
 #include "platform/ui/uifont.h"
-#include "screens/receive/receivecommon.h"
+#include "screens/common/screencommon.h"
 #include "screens/settings/feedback/feedbackviewdelegate.h"
 #include "widgets/controlfactory.h"
 #include "widgets/uitextfield.h"
@@ -58,7 +58,7 @@ FeedbackView::FeedbackView(const QRect& frame, FeedbackViewDelegate* delegate, Q
     : QWidget(parent), m_delegate(delegate)
 {
     setGeometry(frame);
-    ReceiveCommon::addBackground(this);
+    ScreenCommon::addBackground(this);
 
     m_pScrollView = new QScrollArea(this);
     m_pScrollView->setObjectName(u"scrollView"_s);
@@ -75,7 +75,7 @@ FeedbackView::FeedbackView(const QRect& frame, FeedbackViewDelegate* delegate, Q
     m_pScrollView->setWidget(m_pContentView);
 
     const QFont font = UIFont::systemFontOfSize(14);
-    m_pNickNameLabel = newLabelWithText(u"先生"_s, QRect(), font, ReceiveCommon::darkGrey());
+    m_pNickNameLabel = newLabelWithText(u"先生"_s, QRect(), font, ScreenCommon::darkGrey());
     m_pNickNameLabel->setObjectName(u"m_pNickNameLabel"_s);
     m_pNameTextField = newField(u"请输入姓名"_s, u"m_pNameTextField"_s);
     m_pPhoneNumberTextField = newField(u"请输入手机号码"_s, u"m_pPhoneNumberTextField"_s);
@@ -87,7 +87,7 @@ FeedbackView::FeedbackView(const QRect& frame, FeedbackViewDelegate* delegate, Q
     // Taps reach the row, which opens the picker.
     m_pCityTextField->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_pCityTextField->setFocusPolicy(Qt::NoFocus);
-    m_pProblemTypeLabel = newLabelWithText(u"建议"_s, QRect(), font, ReceiveCommon::darkGrey());
+    m_pProblemTypeLabel = newLabelWithText(u"建议"_s, QRect(), font, ScreenCommon::darkGrey());
     m_pProblemTypeLabel->setObjectName(u"m_pProblemTypeLabel"_s);
     m_pContentTextView = new QPlainTextEdit;
     m_pContentTextView->setObjectName(u"m_pContentTextView"_s);
@@ -152,10 +152,10 @@ UITableViewCell* FeedbackView::cellForRowAtIndexPath(UITableView*, const IndexPa
     static const QString titles[RowCount] = {u"称    谓:"_s, u"姓    名:"_s, u"手机号码:"_s, u"电子邮箱:"_s,
                                              u"所在城市:"_s, u"问题类型:"_s, QString()};
     auto* cell = new UITableViewCell;
-    cell->setBackgroundImage(ReceiveCommon::groupedCellBackground(path.row, RowCount));
+    cell->setBackgroundImage(ScreenCommon::groupedCellBackground(path.row, RowCount));
     const int h = rowHeight(path.row);
     if (!titles[path.row].isEmpty())
-        ReceiveCommon::newRowLabel(titles[path.row], QRect(kTitleX, 0, kTitleWidth, h), UIFont::systemFontOfSize(14), cell);
+        ScreenCommon::newRowLabel(titles[path.row], QRect(kTitleX, 0, kTitleWidth, h), UIFont::systemFontOfSize(14), cell);
     QWidget* control = nullptr;
     switch (path.row) {
     case NickNameRow: control = m_pNickNameLabel; break;

@@ -4,7 +4,7 @@
 #include "core/net/netcontroller.h"
 #include "core/tracking/dctrack.h"
 #include "platform/ui/uinavigationcontroller.h"
-#include "screens/receive/receivecommon.h"
+#include "screens/common/screencommon.h"
 #include "screens/settings/citypicker/provselectionviewcontroller.h"
 #include "screens/settings/feedback/feedbackview.h"
 #include "widgets/zqalertview.h"
@@ -19,11 +19,11 @@ FeedbackViewController::FeedbackViewController(QObject* parent) : UIViewControll
 void FeedbackViewController::viewDidLoad()
 {
     setTitle(u"意见反馈"_s);
-    setLeftBarButtonItem(ReceiveCommon::newBackButton(this, [this] { dismissViewControllerAnimated(true); }));
-    m_pFeedbackView = new FeedbackView(ReceiveCommon::contentFrame(), this, view());
+    setLeftBarButtonItem(ScreenCommon::newBackButton(this, [this] { dismissViewControllerAnimated(true); }));
+    m_pFeedbackView = new FeedbackView(ScreenCommon::contentFrame(), this, view());
     m_pFeedbackView->setObjectName(u"m_pFeedbackView"_s);
     m_pFeedbackView->show();
-    shakeDcTrack(u"客户反馈"_s, ReceiveCommon::trackValues(u"客户反馈"_s));
+    shakeDcTrack(u"客户反馈"_s, ScreenCommon::trackValues(u"客户反馈"_s));
 }
 
 void FeedbackViewController::feedbackViewChooseCity(FeedbackView* form)
@@ -39,7 +39,7 @@ void FeedbackViewController::feedbackViewChooseCity(FeedbackView* form)
 
 void FeedbackViewController::sendToServer(const QString& body)
 {
-    ReceiveCommon::showBusy(view());
+    ScreenCommon::showBusy(view(), ZQLocalizedString(u"网络连接中"_s));
     NetController::shareNetController().sendRequestWithIDCustomURLString(kContactConnection, u"contactUs"_s, body, this,
                                                                          false);
 }
@@ -53,7 +53,7 @@ void FeedbackViewController::callBackWithConnectID(int connectID, const Node& da
 {
     if (connectID != kContactConnection)
         return;
-    ReceiveCommon::hideBusy(view());
+    ScreenCommon::hideBusy(view());
     const QString text = QString::fromUtf8(data.toBytes());
     if (isSuccessAnswer(text)) {
         (new ZQAlertView(u"确定"_s, QString(),

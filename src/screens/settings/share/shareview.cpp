@@ -5,7 +5,7 @@
 #include "platform/ui/uibutton.h"
 #include "platform/ui/uifont.h"
 #include "platform/ui/uiimageview.h"
-#include "screens/receive/receivecommon.h"
+#include "screens/common/screencommon.h"
 #include "widgets/controlfactory.h"
 #include "widgets/zqprogressview.h"
 
@@ -23,10 +23,10 @@ ShareView::ShareView(const QRect& frame, const Node& configDic, QWidget* parent)
     : QWidget(parent), m_configDic(configDic), m_downloadUrl(configDic.stringByKey(u"Application/IOS_appUpdataUrl"_s))
 {
     setGeometry(frame);
-    ReceiveCommon::addBackground(this);
+    ScreenCommon::addBackground(this);
     const int width = PhoneScreen::kWidth;
     QLabel* first = newLabelWithText(u"一、手机拍摄二维码获取下载地址"_s, QRect(15, 20, width - 30, 20),
-                                     UIFont::systemFontOfSize(14), ReceiveCommon::darkGrey(), this);
+                                     UIFont::systemFontOfSize(14), ScreenCommon::darkGrey(), this);
     first->setObjectName(u"qrCodeLabel"_s);
 
     m_pQRCodeImageView = new UIImageView(this);
@@ -38,14 +38,14 @@ ShareView::ShareView(const QRect& frame, const Node& configDic, QWidget* parent)
 
     QLabel* second = newLabelWithText(u"二、复制下载地址通过短信或即时通讯软件发送给好友"_s,
                                       QRect(15, 50 + kQRCodeSize + 20, width - 30, 20), UIFont::systemFontOfSize(12),
-                                      ReceiveCommon::darkGrey(), this);
+                                      ScreenCommon::darkGrey(), this);
     second->setObjectName(u"copyLabel"_s);
 
     const UIImage buttonImage = UIImage::imageNamed(u"common_btn_bigWhiteRoundedRect.png"_s);
     const QSize size = buttonImage.isNull() ? QSize(310, 45) : buttonImage.size();
     m_pCopyButton = newButtonWithImage(buttonImage, UIImage(),
                                        QRect((width - size.width()) / 2, 50 + kQRCodeSize + 55, size.width(), size.height()),
-                                       u"复制下载地址"_s, ReceiveCommon::darkGrey(), std::nullopt,
+                                       u"复制下载地址"_s, ScreenCommon::darkGrey(), std::nullopt,
                                        UIFont::boldSystemFontOfSize(16), this,
                                        [this] { copyButtonEvents(m_pCopyButton); }, this);
     m_pCopyButton->setObjectName(u"copyButton"_s);

@@ -2,7 +2,7 @@
 
 #include "core/store/globaldatamanager.h"
 #include "core/tracking/dctrack.h"
-#include "screens/receive/receivecommon.h"
+#include "screens/common/screencommon.h"
 #include "screens/settings/share/shareview.h"
 
 using namespace Qt::StringLiterals;
@@ -15,12 +15,12 @@ ShareViewController::ShareViewController(QObject* parent) : UIViewController(par
 void ShareViewController::viewDidLoad()
 {
     setTitle(u"分享给好友"_s);
-    setLeftBarButtonItem(ReceiveCommon::newBackButton(this, [this] { backButtonEvents(); }));
+    setLeftBarButtonItem(ScreenCommon::newBackButton(this, [this] { backButtonEvents(); }));
     const Node config = GlobalDataManager::sharedDataManager().treeForKey(kGlobalDataManager_AppConfig);
-    m_pShareView = new ShareView(ReceiveCommon::contentFrame(), config, view());
+    m_pShareView = new ShareView(ScreenCommon::contentFrame(), config, view());
     m_pShareView->setObjectName(u"m_pShareView"_s);
     m_pShareView->show();
-    shakeDcTrack(u"推荐好友页"_s, ReceiveCommon::trackValues(u"推荐好友"_s));
+    shakeDcTrack(u"推荐好友页"_s, ScreenCommon::trackValues(u"推荐好友"_s));
 }
 
 void ShareViewController::backButtonEvents()
