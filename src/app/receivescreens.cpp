@@ -1,12 +1,14 @@
 // The receiving screens in the screenshot run, each with the data a payee
 // would see there, so that a run without a server still shows them filled.
 
+#include "core/common/localization.h"
 #include "core/records/payeedatamanager.h"
 #include "core/store/globaldatamanager.h"
 #include "core/tree/xmltreebuilder.h"
 #include "platform/ui/phonewindow.h"
 #include "platform/ui/uinavigationcontroller.h"
 #include "screens/receive/manage/accountmanagerviewcontroller.h"
+#include "screens/receive/receivecommon.h"
 #include "screens/receive/search/payeesearchcontroller.h"
 #include "screens/receive/setup/payeesettingdetailviewcontroller.h"
 #include "screens/receive/setup/payeesettinginputaccountviewcontroller.h"
@@ -160,6 +162,26 @@ const ScreenshotRegistration g_shake({u"receive_shake"_s,
                                           center(app)->pushViewController(new PayeeShakeViewController, false);
                                       },
                                       {}});
+
+// The note after a shake without a position: the longest of the short notes.
+const ScreenshotRegistration g_shakeNoPosition({u"receive_shake_no_position"_s,
+                                                [](AppDelegate& app) {
+                                                    prepare(false, 0, true);
+                                                    auto* shake = new PayeeShakeViewController;
+                                                    center(app)->pushViewController(shake, false);
+                                                    ReceiveCommon::showMessage(shake->view(),
+                                                                               ZQLocalizedString(u"地理位置失败提示"_s));
+                                                },
+                                                {}});
+
+const ScreenshotRegistration g_searchNoPosition({u"receive_search_no_position"_s,
+                                                 [](AppDelegate& app) {
+                                                     showSearch(app);
+                                                     if (shownSearch())
+                                                         ReceiveCommon::showMessage(shownSearch()->view(),
+                                                                                    ZQLocalizedString(u"地理位置失败提示"_s));
+                                                 },
+                                                 [](AppDelegate&) { return searchReady(); }});
 
 const ScreenshotRegistration g_searching({u"receive_search_searching"_s, &showSearch,
                                           [](AppDelegate&) { return searchReady(); }});

@@ -21,6 +21,7 @@ constexpr int kStandardBoxWidth = 180;
 constexpr int kStandardBoxX = 70;
 constexpr int kMaxStandardTextWidth = 140;
 constexpr int kTextMargin = 20;
+constexpr int kScreenMargin = 20;   // the widest box is the screen's width less this
 constexpr int kSpinnerSize = 20;
 constexpr int kSpinnerTop = 13;
 constexpr double kHideAtTick = 1.8;
@@ -213,27 +214,49 @@ QRect ZQProgressView::boxFrame() const
 
 void ZQProgressView::layoutBox()
 {
-    const int textWidth = qCeil(QFontMetricsF(contentFont()).horizontalAdvance(m_contentString));
+    const QFontMetricsF metrics(contentFont());
+    const int textWidth = qCeil(metrics.horizontalAdvance(m_contentString));
     const bool loading = m_nCurrentProgressType == Loading;
+    const int spinner = loading ? kSpinnerSize : 0;
+    const int widestBox = PhoneScreen::kWidth - kScreenMargin;
     int boxWidth = kStandardBoxWidth;
     int boxX = kStandardBoxX;
-    if (textWidth > kMaxStandardTextWidth) {
-        boxWidth = textWidth + kTextMargin + (loading ? kSpinnerSize : 0);
+    int boxHeight = kBoxHeight;
+    int textArea = textWidth;
+    // Past the screen's width less the margin the text wraps inside a box of
+    // that width, which grows downwards by the extra lines.
+    const bool wraps = textWidth + kTextMargin + spinner > widestBox;
+    if (wraps) {
+        boxWidth = widestBox;
+        textArea = boxWidth - kTextMargin - spinner;
+        const QRectF wrapped = metrics.boundingRect(QRectF(0, 0, textArea, 1e6), Qt::TextWordWrap | Qt::AlignHCenter,
+                                                    m_contentString);
+        boxHeight = qMax(kBoxHeight, qCeil(wrapped.height()) + kBoxHeight - qCeil(metrics.height()));
+        boxX = (PhoneScreen::kWidth - boxWidth) / 2;
+    } else if (textWidth > kMaxStandardTextWidth) {
+        boxWidth = textWidth + kTextMargin + spinner;
         boxX = (PhoneScreen::kWidth - boxWidth) / 2;
     }
-    m_pBox->setGeometry(boxX, usableHeight() - kBoxTopAboveBottom, boxWidth, kBoxHeight);
+    // A very long text moves the box up rather than below the screen.
+    const int usable = usableHeight();
+    const int top = qMax(0, qMin(usable - kBoxTopAboveBottom, usable - kScreenMargin - boxHeight));
+    m_pBox->setGeometry(boxX, top, boxWidth, boxHeight);
+    m_pContentLabel->setWordWrap(wraps);
     m_pContentLabel->setText(m_contentString);
     if (loading) {
-        const int group = kSpinnerSize + textWidth;
+        const int group = kSpinnerSize + textArea;
         const int left = (boxWidth - group) / 2;
-        m_pSpinner->setGeometry(left, kSpinnerTop, kSpinnerSize, kSpinnerSize);
-        m_pContentLabel->setGeometry(left + kSpinnerSize, 0, textWidth, kBoxHeight);
+        m_pSpinner->setGeometry(left, kSpinnerTop + (boxHeight - kBoxHeight) / 2, kSpinnerSize, kSpinnerSize);
+        m_pContentLabel->setGeometry(left + kSpinnerSize, 0, textArea, boxHeight);
         m_pSpinner->show();
         m_pSpinner->startAnimating();
     } else {
         m_pSpinner->stopAnimating();
         m_pSpinner->hide();
-        m_pContentLabel->setGeometry(0, 0, boxWidth, kBoxHeight);
+        if (wraps)
+            m_pContentLabel->setGeometry(kTextMargin / 2, 0, textArea, boxHeight);
+        else
+            m_pContentLabel->setGeometry(0, 0, boxWidth, boxHeight);
     }
     update();
 }

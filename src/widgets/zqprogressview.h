@@ -13,7 +13,8 @@ class ZQActivityIndicator;
 // A transparent overlay over a view that takes every touch while present,
 // with a dark rounded box showing a text (type 0) or a spinner and a text
 // (type 1). Type 0 hides itself at the third tick of its one-second timer
-// (about 2 s); a loading overlay stays until hideForView. Main thread;
+// (about 2 s); a loading overlay stays until hideForView. A text wider than
+// the screen less 20 points wraps, centred, in a box that wide. Main thread;
 // type and text changes from other threads are forwarded to it.
 class ZQProgressView : public QWidget
 {

@@ -83,6 +83,8 @@ private Q_SLOTS:
 
     void boxWidth_data();
     void boxWidth();
+    void wideTextWraps_data();
+    void wideTextWraps();
     void boxTopDependsOnTheCarrier_data();
     void boxTopDependsOnTheCarrier();
     void spinnerOnlyWhenLoading_data();
@@ -131,7 +133,10 @@ void TestProgressView::boxWidth_data()
     const QString longText = u"网络连接中，请稍候，正在为您处理"_s;
     const int w = measured(longText);
     QTest::newRow("long") << longText << 0 << w + 20 << (320 - (w + 20)) / 2;
-    const QString markup = u"<b>金额</b>&lt;5元，请重新输入付款金额"_s;
+    const QString at280 = textOfWidth(280);
+    QVERIFY2(!at280.isEmpty(), "no text of 280 points in this font");
+    QTest::newRow("280 fills the widest box on one line") << at280 << 0 << 300 << 10;
+    const QString markup = u"<b>金额</b>&lt;5元，请重新输入"_s;
     const int mw = measured(markup);
     QTest::newRow("markup is text") << markup << 0 << mw + 20 << (320 - (mw + 20)) / 2;
 }
@@ -149,6 +154,51 @@ void TestProgressView::boxWidth()
     QCOMPARE(p->findChild<QLabel*>(u"progressText"_s)->text(), text);
     // The box is measured for the literal text, so that is what it shows.
     QVERIFY(takenLiterally(p->findChild<QLabel*>(u"progressText"_s)));
+}
+
+void TestProgressView::wideTextWraps_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("inWindow");
+    const QString location = u"无法获取您的位置，请确认已开启定位服务后重新摇一摇"_s;
+    QTest::newRow("location note") << location << 0 << false;
+    QTest::newRow("location note, loading") << location << 1 << false;
+    QTest::newRow("location note in the window") << location << 0 << true;
+    QTest::newRow("281 wraps") << textOfWidth(281) << 0 << false;
+    QTest::newRow("many lines") << location.repeated(8) << 0 << false;
+    QTest::newRow("many lines in the window, loading") << location.repeated(8) << 1 << true;
+}
+
+void TestProgressView::wideTextWraps()
+{
+    QFETCH(QString, text);
+    QFETCH(int, type);
+    QFETCH(bool, inWindow);
+    QVERIFY(!text.isEmpty());
+    QWidget* carrier = inWindow ? m_phone->screen() : m_phone->view();
+    ZQProgressView* p = ZQProgressView::showInView(carrier, text, type);
+    const QRect box = p->boxFrame();
+    // The widest box, centred, taller by the extra lines, inside its carrier.
+    QCOMPARE(box.width(), 300);
+    QCOMPARE(box.x(), 10);
+    QVERIFY(box.height() > 45);
+    QVERIFY2(box.top() >= 0 && box.bottom() < carrier->height(), qPrintable(u"%1..%2 of %3"_s.arg(box.top()).arg(box.bottom()).arg(carrier->height())));
+    auto* label = p->findChild<QLabel*>(u"progressText"_s);
+    QVERIFY(label->wordWrap());
+    QCOMPARE(label->alignment(), Qt::AlignCenter);
+    // Every line within the box, with the margin on either side.
+    QVERIFY(label->x() >= 10 && label->geometry().right() < box.width() - 9);
+    QVERIFY(label->heightForWidth(label->width()) <= label->height());
+    QVERIFY(label->y() >= 0 && label->geometry().bottom() < box.height());
+    auto* spinner = p->findChild<ZQActivityIndicator*>(u"progressSpinner"_s);
+    QCOMPARE(spinner->isVisible(), type == 1);
+    if (type == 1) {
+        QCOMPARE(label->x(), spinner->geometry().right() + 1);
+        QVERIFY(spinner->x() >= 10);
+        // Centred in the box's height, as in the one-line box.
+        QVERIFY(qAbs((spinner->y() + 10) - box.height() / 2) <= 1);
+    }
 }
 
 void TestProgressView::boxTopDependsOnTheCarrier_data()
