@@ -2,6 +2,7 @@
 
 #include "palette.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QtMath>
 
@@ -359,35 +360,32 @@ void DrawKit::motionArcs(QPainter& p, QPointF centre, qreal radius, qreal angle,
     p.restore();
 }
 
-void DrawKit::handWithPhone(QPainter& p, QPointF origin, qreal angle, bool mirrored, int arcs)
+namespace {
+// The left hand as drawn in its 92 x 100 box, before any fitting.
+void drawHand(QPainter& p, qreal angle, int arcs)
 {
     const QColor skin = Palette::white();
     const QColor outline = Palette::greyMid();
     p.save();
-    p.translate(origin);
-    if (mirrored) {
-        p.translate(92, 0);
-        p.scale(-1, 1);
-    }
     // Everything turns about the wrist so that frames read as a wave.
     p.translate(46, 96);
     p.rotate(angle);
     p.translate(-46, -96);
 
     if (arcs > 0)
-        motionArcs(p, QPointF(46, 30), 30, 40, arcs, Palette::red());
+        DrawKit::motionArcs(p, QPointF(46, 30), 30, 40, arcs, Palette::red());
 
     const QPen line(outline, 1.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     // Sleeve and wrist.
     p.setPen(Qt::NoPen);
-    p.setBrush(vertical(QRectF(28, 88, 36, 12), Palette::red(), Palette::redDark()));
+    p.setBrush(DrawKit::vertical(QRectF(28, 88, 36, 12), Palette::red(), Palette::redDark()));
     p.drawRoundedRect(QRectF(28, 88, 36, 14), 3, 3);
     p.setPen(line);
     p.setBrush(skin);
     p.drawRect(QRectF(33, 78, 26, 11));
     // Palm behind the phone.
     p.drawRoundedRect(QRectF(23, 46, 46, 38), 15, 15);
-    phone(p, QPointF(46, 40), 60, 0);
+    DrawKit::phone(p, QPointF(46, 40), 60, 0);
     // Thumb over the near edge, fingers wrapped over the far one.
     QPainterPath thumb;
     thumb.moveTo(24, 70);
@@ -397,6 +395,69 @@ void DrawKit::handWithPhone(QPainter& p, QPointF origin, qreal angle, bool mirro
     p.drawPath(thumb);
     for (int i = 0; i < 3; ++i)
         p.drawRoundedRect(QRectF(57, 47 + i * 9.5, 17 - i * 1.5, 9), 4.5, 4.5);
+    p.restore();
+}
+
+// Where a frame's paint lands, pen widths and antialiasing included:
+// measured on a large transparent picture.
+QRectF paintedBounds(qreal angle, int arcs)
+{
+    constexpr int kScale = 4;
+    constexpr int kPad = 100;   // points of room on every side
+    QImage img(QSize(92 + 2 * kPad, 100 + 2 * kPad) * kScale, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    {
+        QPainter q(&img);
+        q.setRenderHint(QPainter::Antialiasing);
+        q.scale(kScale, kScale);
+        q.translate(kPad, kPad);
+        drawHand(q, angle, arcs);
+    }
+    int left = img.width(), top = img.height(), right = -1, bottom = -1;
+    for (int y = 0; y < img.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            if (qAlpha(line[x]) == 0)
+                continue;
+            left = qMin(left, x);
+            right = qMax(right, x);
+            top = qMin(top, y);
+            bottom = qMax(bottom, y);
+        }
+    }
+    if (right < 0)
+        return {};
+    return QRectF(qreal(left) / kScale - kPad, qreal(top) / kScale - kPad, qreal(right - left + 1) / kScale,
+                  qreal(bottom - top + 1) / kScale);
+}
+} // namespace
+
+QTransform DrawKit::fitHandFrames(const QList<HandFrame>& frames, const QSizeF& box, qreal margin)
+{
+    QRectF all;
+    for (const HandFrame& f : frames)
+        all = all.united(paintedBounds(f.angle, f.motionArcs));
+    if (all.isEmpty())
+        return {};
+    const qreal scale = qMin<qreal>(1.0, qMin((box.width() - 2 * margin) / all.width(),
+                                              (box.height() - 2 * margin) / all.height()));
+    QTransform t;
+    t.translate(box.width() / 2, box.height() / 2);
+    t.scale(scale, scale);
+    t.translate(-all.center().x(), -all.center().y());
+    return t;
+}
+
+void DrawKit::handWithPhone(QPainter& p, QPointF origin, qreal angle, bool mirrored, int arcs, const QTransform& fit)
+{
+    p.save();
+    p.translate(origin);
+    if (mirrored) {
+        p.translate(92, 0);
+        p.scale(-1, 1);
+    }
+    p.setTransform(fit, true);
+    drawHand(p, angle, arcs);
     p.restore();
 }
 

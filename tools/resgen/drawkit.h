@@ -5,7 +5,9 @@
 #include <QFont>
 #include <QLinearGradient>
 #include <QPainterPath>
+#include <QList>
 #include <QRectF>
+#include <QTransform>
 
 class QPainter;
 
@@ -59,8 +61,20 @@ public:
     // Phone seen from the front, rotated by angle degrees about its centre.
     static void phone(QPainter& p, QPointF centre, qreal height, qreal angle);
     // A hand holding a phone in a 92 x 100 box at origin, tilted by angle
-    // degrees about the wrist; mirrored draws the right hand.
-    static void handWithPhone(QPainter& p, QPointF origin, qreal angle, bool mirrored, int motionArcs);
+    // degrees about the wrist; mirrored draws the right hand. fit (from
+    // fitHandFrames) places the drawing inside the box.
+    static void handWithPhone(QPainter& p, QPointF origin, qreal angle, bool mirrored, int motionArcs,
+                              const QTransform& fit = QTransform());
+    struct HandFrame
+    {
+        qreal angle;
+        int motionArcs;
+    };
+    // One scale and offset for all the frames of a hand animation that keeps
+    // every frame, arcs and sleeve included, at least margin points inside
+    // the box of the given size; centred, and never enlarged. The same for
+    // every frame, so that they still line up when they follow each other.
+    static QTransform fitHandFrames(const QList<HandFrame>& frames, const QSizeF& box, qreal margin);
     // Arcs that show movement, centred on centre, opening towards angle.
     static void motionArcs(QPainter& p, QPointF centre, qreal radius, qreal angle, int count, const QColor& c);
     // The bank's mark: two phones leaning to each other with arcs between;

@@ -284,11 +284,27 @@ void settingIcon(QPainter& p, const QSizeF& s, int kind)
     }
 }
 
+// The three frames of the shake animation: each tilts a little further, and
+// the later ones show motion.
+const QList<D::HandFrame>& shakeFrames()
+{
+    static const QList<D::HandFrame> frames = {{8, 0}, {14, 1}, {2, 2}};
+    return frames;
+}
+
+// Every frame inside its 92 x 100 picture, arcs and sleeve included.
+const QTransform& shakeFit()
+{
+    static const QTransform fit = D::fitHandFrames(shakeFrames(), QSizeF(92, 100), 1.5);
+    return fit;
+}
+
 void shakeHands(QPainter& p, const QSizeF&)
 {
     // Both frame-1 hands where the animation places them, and a coin.
-    D::handWithPhone(p, QPointF(7, 3), 8, false, 1);
-    D::handWithPhone(p, QPointF(132, 3), 8, true, 1);
+    const D::HandFrame first = shakeFrames().first();
+    D::handWithPhone(p, QPointF(7, 3), first.angle, false, 1, shakeFit());
+    D::handWithPhone(p, QPointF(132, 3), first.angle, true, 1, shakeFit());
     D::disc(p, QRectF(101, 30, 22, 22), QColor(255, 214, 120), QColor(232, 160, 40));
     D::yen(p, QRectF(106.5, 35, 11, 12), P::white(), 1.8);
 }
@@ -429,13 +445,12 @@ QList<PictureCatalog::Entry> buildEntries()
 
     // Paying and receiving.
     for (int frame = 1; frame <= 3; ++frame) {
-        // Frames tilt a little further each step; later frames show motion.
-        const qreal angle = QList<qreal>{8, 14, 2}[frame - 1];
+        const D::HandFrame f = shakeFrames()[frame - 1];
         add(u"common_shake_icon_left_%1.png"_s.arg(frame), 92, 100, none, [=](QPainter& p, const QSizeF&) {
-            D::handWithPhone(p, QPointF(0, 0), angle, false, frame - 1);
+            D::handWithPhone(p, QPointF(0, 0), f.angle, false, f.motionArcs, shakeFit());
         });
         add(u"common_shake_icon_right_%1.png"_s.arg(frame), 92, 100, none, [=](QPainter& p, const QSizeF&) {
-            D::handWithPhone(p, QPointF(0, 0), angle, true, frame - 1);
+            D::handWithPhone(p, QPointF(0, 0), f.angle, true, f.motionArcs, shakeFit());
         });
     }
     add(u"receipt_icon_shake.png"_s, 224, 107, none, shakeHands);

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMargins>
+#include <QPoint>
 #include <QResource>
 #include <QSet>
 #include <QSize>
@@ -24,6 +25,8 @@ private Q_SLOTS:
     void picture_data();
     void picture();
     void bundleHoldsOnlyNamedPictures();
+    void drawnInsideTheCanvas_data();
+    void drawnInsideTheCanvas();
     void sound_data();
     void sound();
     void tables();
@@ -164,6 +167,19 @@ QByteArray readResource(const QString& path)
         return {};
     return f.readAll();
 }
+// The first pixel (x, y) with any paint within border pixels of the edge,
+// or (-1, -1).
+QPoint paintNearEdge(const QImage& img, int border)
+{
+    for (int y = 0; y < img.height(); ++y) {
+        const bool edgeRow = y < border || y >= img.height() - border;
+        for (int x = 0; x < img.width(); ++x) {
+            if ((edgeRow || x < border || x >= img.width() - border) && qAlpha(img.pixel(x, y)) > 0)
+                return {x, y};
+        }
+    }
+    return {-1, -1};
+}
 } // namespace
 
 QStringList TestResources::namedPictures()
@@ -240,6 +256,29 @@ void TestResources::bundleHoldsOnlyNamedPictures()
             extra << file;
     }
     QVERIFY2(extra.isEmpty(), qPrintable(u"unexpected pictures: "_s + extra.join(u", "_s)));
+}
+
+void TestResources::drawnInsideTheCanvas_data()
+{
+    // Pictures of a figure on a clear ground: nothing of it may be cut off
+    // flat at an edge.
+    QTest::addColumn<QString>("name");
+    for (const char* side : {"left", "right"}) {
+        for (int frame = 1; frame <= 3; ++frame) {
+            const QString name = u"common_shake_icon_%1_%2.png"_s.arg(QLatin1String(side)).arg(frame);
+            QTest::newRow(qPrintable(name)) << name;
+        }
+    }
+    QTest::newRow("receipt_icon_shake.png") << u"receipt_icon_shake.png"_s;
+}
+
+void TestResources::drawnInsideTheCanvas()
+{
+    QFETCH(QString, name);
+    const QImage img = QImage::fromData(readResource(u":/images/"_s + name), "PNG").convertToFormat(QImage::Format_ARGB32);
+    QVERIFY(!img.isNull());
+    const QPoint at = paintNearEdge(img, kScale);   // the outer point all round
+    QVERIFY2(at.x() < 0, qPrintable(u"paint at pixel %1,%2 of %3x%4"_s.arg(at.x()).arg(at.y()).arg(img.width()).arg(img.height())));
 }
 
 void TestResources::sound_data()
