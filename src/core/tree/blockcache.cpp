@@ -49,6 +49,17 @@ std::size_t BlockCache::cachedBytes() const
     return m_cached;
 }
 
+void BlockCache::releaseCached()
+{
+    const std::lock_guard lock(m_mutex);
+    for (int c = 0; c < kClasses; ++c) {
+        for (void* p : m_free[c])
+            ::operator delete(p, std::size_t(1) << c, classAlignment(c, kAlignment));
+        m_free[c].clear();
+    }
+    m_cached = 0;
+}
+
 void* BlockCache::do_allocate(std::size_t bytes, std::size_t alignment)
 {
     const int c = sizeClass(bytes);

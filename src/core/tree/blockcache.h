@@ -16,6 +16,8 @@ public:
 
     static BlockCache* instance();
     std::size_t cachedBytes() const;
+    // Gives every kept block back to the system.
+    void releaseCached();
 
 private:
     BlockCache() = default;

@@ -100,6 +100,10 @@ bool Node::Data::Key::operator==(const Key& o) const
 
 Node::Data::Data(const Data& o) : arena(o.arena), payload(o.payload)
 {
+    if (const auto* p = std::get_if<PooledEntries>(&payload)) {
+        const PooledEntries from = *p;
+        payload.emplace<Entries>(from.first, from.first + from.count);
+    }
     if (arena)
         arena->retain();
 }
@@ -141,14 +145,15 @@ const Node::Data::Index* Node::Data::ensureIndex() const
 {
     if (Index* existing = index.load(std::memory_order_acquire))
         return existing;
+    const std::span<const Entry> list = entryList();
     auto* made = new Index;
     quint64 size = 16;
-    while (size < quint64(entries().size()) * 2)
+    while (size < quint64(list.size()) * 2)
         size <<= 1;
     made->slots.assign(size, -1);
     made->mask = size - 1;
-    for (qsizetype i = 0; i < qsizetype(entries().size()); ++i) {
-        quint64 pos = entries()[size_t(i)].key.hash() & made->mask;
+    for (qsizetype i = 0; i < qsizetype(list.size()); ++i) {
+        quint64 pos = list[size_t(i)].key.hash() & made->mask;
         while (made->slots[pos] != -1)
             pos = (pos + 1) & made->mask;
         made->slots[pos] = qint32(i);
@@ -171,10 +176,11 @@ const Node::Data::Index* Node::Data::ensureIndex() const
 
 qsizetype Node::Data::find(QStringView key) const
 {
-    const qsizetype n = qsizetype(entries().size());
+    const std::span<const Entry> list = entryList();
+    const qsizetype n = qsizetype(list.size());
     if (n <= kLinearLimit) {
         for (qsizetype i = 0; i < n; ++i) {
-            if (entries()[size_t(i)].key.equals(key))
+            if (list[size_t(i)].key.equals(key))
                 return i;
         }
         return -1;
@@ -182,7 +188,7 @@ qsizetype Node::Data::find(QStringView key) const
     const Index* idx = ensureIndex();
     quint64 pos = Key::hash(key) & idx->mask;
     for (qint32 slot; (slot = idx->slots[pos]) != -1; pos = (pos + 1) & idx->mask) {
-        if (entries()[size_t(slot)].key.equals(key))
+        if (list[size_t(slot)].key.equals(key))
             return slot;
     }
     return -1;
@@ -205,8 +211,6 @@ void Node::Data::appendEntry(Key key, const Node& value)
 }
 
 // ---- node ----------------------------------------------------------------------
-
-Node::Node() = default;
 
 Node Node::text(const QString& t)
 {
@@ -342,7 +346,7 @@ Node::Data& Node::detach()
 int Node::size() const
 {
     if (m_kind == Kind::Map)
-        return int(d->entries().size());
+        return int(d->entryList().size());
     if (m_kind == Kind::List)
         return int(d->items().size());
     return 0;
@@ -355,7 +359,7 @@ Node Node::value(const QString& key) const
     if (m_kind != Kind::Map)
         return {};
     const qsizetype i = d->find(key);
-    return i >= 0 ? d->entries()[size_t(i)].value : Node();
+    return i >= 0 ? d->entryList()[size_t(i)].value : Node();
 }
 
 void Node::insert(const QString& key, const Node& child)
@@ -389,8 +393,8 @@ QStringList Node::keys() const
     QStringList out;
     if (m_kind != Kind::Map)
         return out;
-    out.reserve(qsizetype(d->entries().size()));
-    for (const Data::Entry& e : d->entries())
+    out.reserve(qsizetype(d->entryList().size()));
+    for (const Data::Entry& e : d->entryList())
         out.append(e.key.toString());
     return out;
 }
@@ -423,7 +427,7 @@ Node Node::getObjectByKey(const QString& path) const
         const qsizetype i = current->d->find(component);
         if (i < 0)
             return {};
-        const Node& child = current->d->entries()[size_t(i)].value;
+        const Node& child = current->d->entryList()[size_t(i)].value;
         if (slash < 0)
             return child;
         current = &child;
@@ -473,18 +477,19 @@ QList<Node> Node::getArrayByString(const QString& path) const
     if (n.m_kind != Kind::Map)
         return result;
     const Data& data = *n.d;
-    const qsizetype count = qsizetype(data.entries().size());
+    const std::span<const Data::Entry> list = data.entryList();
+    const qsizetype count = qsizetype(list.size());
     result.reserve(count);
     const QString* base = listBase(data);
     if (!base) {
-        for (const Data::Entry& e : data.entries())
+        for (const Data::Entry& e : list)
             result.append(e.value);
         return result;
     }
     for (qsizetype i = 0; i < count; ++i) {
         const Data::Key wanted{*base, i == 0 ? -1 : int(i)};
         // Lists from XML hold their children in this very order.
-        const Data::Entry& atPosition = data.entries()[size_t(i)];
+        const Data::Entry& atPosition = list[size_t(i)];
         if (atPosition.key.suffix == wanted.suffix && atPosition.key.base == *base) {
             result.append(atPosition.value);
             continue;
@@ -492,7 +497,7 @@ QList<Node> Node::getArrayByString(const QString& path) const
         // A list that names children that do not exist leaves them out.
         const qsizetype j = data.find(wanted.toString());
         if (j >= 0)
-            result.append(data.entries()[size_t(j)].value);
+            result.append(list[size_t(j)].value);
     }
     return result;
 }
@@ -504,7 +509,7 @@ QStringList Node::allSortedKeys() const
     const QString* base = listBase(*d);
     if (!base)
         return keys();
-    const qsizetype n = qsizetype(d->entries().size());
+    const qsizetype n = qsizetype(d->entryList().size());
     QStringList result;
     result.reserve(n);
     result.append(*base);
@@ -528,7 +533,7 @@ QJsonValue Node::toJson() const
     }
     case Kind::Map: {
         QJsonObject o;
-        for (const Data::Entry& e : d->entries())
+        for (const Data::Entry& e : d->entryList())
             o.insert(e.key.toString(), e.value.toJson());
         return o;
     }
@@ -609,13 +614,13 @@ void Node::writeJson(QByteArray& out, bool indented, int depth) const
         out += "\"}";
         return;
     case Kind::Map: {
-        if (d->entries().empty()) {
+        if (d->entryList().empty()) {
             out += "{}";
             return;
         }
         out += '{';
         bool first = true;
-        for (const Data::Entry& e : d->entries()) {
+        for (const Data::Entry& e : d->entryList()) {
             if (!first)
                 out += ',';
             first = false;
@@ -713,17 +718,18 @@ bool Node::operator==(const Node& other) const
         if (d == other.d)
             return true;
         // Maps compare as maps: the same keys with equal children, in any order.
-        if (d->entries().size() != other.d->entries().size())
+        const std::span<const Data::Entry> mine = d->entryList(), theirs = other.d->entryList();
+        if (mine.size() != theirs.size())
             return false;
-        for (size_t i = 0; i < d->entries().size(); ++i) {
-            const Data::Entry& e = d->entries()[i];
+        for (size_t i = 0; i < mine.size(); ++i) {
+            const Data::Entry& e = mine[i];
             const Data::Entry* match = nullptr;
-            if (i < other.d->entries().size() && other.d->entries()[i].key == e.key) {
-                match = &other.d->entries()[i];
+            if (theirs[i].key == e.key) {
+                match = &theirs[i];
             } else {
                 const qsizetype j = other.d->find(e.key.toString());
                 if (j >= 0)
-                    match = &other.d->entries()[size_t(j)];
+                    match = &theirs[size_t(j)];
             }
             if (!match || match->value != e.value)
                 return false;

@@ -20,7 +20,7 @@ class Node final
 public:
     enum class Kind { None, Text, Map, List, Number, Bool, Null, Bytes };
 
-    Node();   // None
+    Node() = default;   // None
     Node(const Node& o) : m_kind(o.m_kind), m_length(o.m_length), m_value(o.m_value), d(o.d)
     {
         if (d)

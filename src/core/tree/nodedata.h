@@ -1,17 +1,19 @@
 #pragma once
 
-#include "core/tree/blockcache.h"
+#include "core/tree/arenapool.h"
+#include "core/tree/textbuffer.h"
 #include "core/tree/node.h"
 
 #include <QByteArray>
 #include <QString>
 #include <atomic>
-#include <memory_resource>
+#include <cstring>
+#include <span>
 #include <variant>
 #include <vector>
 
-// The storage behind Node, shared by Node and the tree builders: a map is a
-// vector of entries in insertion order with a hash index made on first use;
+// The storage behind Node, shared by Node and the tree builders: a map is an
+// array of entries in insertion order with a hash index made on first use;
 // keys of numbered siblings are kept as base name and number, so a list of
 // many "Element" children needs no text per key.
 //
@@ -46,21 +48,26 @@ struct Node::Data
         Index* next = nullptr;   // the arena's list of indexes made for its maps
     };
 
-    using Entries = std::pmr::vector<Entry>;   // a parsed tree keeps these in its own pool
+    using Entries = std::vector<Entry>;
     using Items = std::vector<Node>;
     enum Alternative { TextData, BytesData, MapData, ListData };
+    // The entries of a parsed map: in its arena, right after the map.
+    struct PooledEntries
+    {
+        const Entry* first;
+        size_t count;
+    };
 
-    explicit Data(Alternative a, std::pmr::memory_resource* pool = std::pmr::get_default_resource())
+    explicit Data(Alternative a)
     {
         switch (a) {
         case TextData: payload.emplace<QString>(); break;
         case BytesData: payload.emplace<QByteArray>(); break;
-        case MapData: payload.emplace<Entries>(pool); break;
+        case MapData: payload.emplace<Entries>(); break;
         case ListData: payload.emplace<Items>(); break;
         }
     }
-    // An empty map whose entries come from pool.
-    explicit Data(std::pmr::memory_resource* pool) : payload(std::in_place_type<Entries>, pool) {}
+    explicit Data(PooledEntries e) : payload(e) {}
     // A copy lives on the ordinary heap, whatever the original used. Keys
     // copied from a parsed tree still point into its arena's names.
     Data(const Data& o);
@@ -74,13 +81,20 @@ struct Node::Data
     Arena* arena = nullptr;
 
     // Text written by the caller; the bytes of a Bytes node or the UTF-8
-    // buffer that text slices point into; a map's entries; a list's items.
+    // buffer that text slices point into; a map's entries (to change: maps
+    // on the heap only); a list's items.
     QString& text() { return std::get<QString>(payload); }
     const QString& text() const { return std::get<QString>(payload); }
     QByteArray& bytes() { return std::get<QByteArray>(payload); }
     const QByteArray& bytes() const { return std::get<QByteArray>(payload); }
     Entries& entries() { return std::get<Entries>(payload); }
-    const Entries& entries() const { return std::get<Entries>(payload); }
+    std::span<const Entry> entryList() const
+    {
+        if (const auto* p = std::get_if<PooledEntries>(&payload))
+            return {p->first, p->count};
+        const Entries& e = std::get<Entries>(payload);
+        return {e.data(), e.size()};
+    }
     Items& items() { return std::get<Items>(payload); }
     const Items& items() const { return std::get<Items>(payload); }
 
@@ -90,14 +104,14 @@ struct Node::Data
 
 private:
     static constexpr qsizetype kLinearLimit = 8;
-    std::variant<QString, QByteArray, Entries, Items> payload;
+    std::variant<QString, QByteArray, Entries, Items, PooledEntries> payload;
     const Index* ensureIndex() const;
     mutable std::atomic<Index*> index{nullptr};
 };
 
 struct Node::Data::Arena
 {
-    explicit Arena(size_t initialSize) : pool(initialSize, BlockCache::instance())
+    Arena(size_t firstBlockBytes, size_t textBytes) : pool(firstBlockBytes), textStore(textBytes)
     {
         texts.pooled = true;
         texts.arena = this;
@@ -106,10 +120,16 @@ struct Node::Data::Arena
     Arena(const Arena&) = delete;
     Arena& operator=(const Arena&) = delete;
 
-    // Placement in the pool; the caller links it into the tree.
-    Data* makeMap()
+    // A map of count entries in the pool, moved there bit by bit: the
+    // builder's entries hold nothing that a copy would have to count. The
+    // caller links it into the tree.
+    Data* makeMap(const Entry* entries, size_t count)
     {
-        Data* m = new (pool.allocate(sizeof(Data), alignof(Data))) Data(&pool);
+        void* at = pool.take(sizeof(Data) + count * sizeof(Entry), alignof(Data));
+        auto* first = reinterpret_cast<Entry*>(static_cast<char*>(at) + sizeof(Data));
+        if (count)
+            std::memcpy(static_cast<void*>(first), entries, count * sizeof(Entry));
+        Data* m = new (at) Data(PooledEntries{first, count});
         m->pooled = true;
         m->arena = this;
         return m;
@@ -122,11 +142,11 @@ struct Node::Data::Arena
     }
 
     std::atomic<int> refs{1};
-    std::pmr::monotonic_buffer_resource pool;
+    // Maps, their entries and the element names that keys are raw views of.
+    ArenaPool pool;
     // All leaf texts of the document, as UTF-8; leaves are slices of it.
-    Data texts{BytesData};
-    // Element names; keys in the tree are raw views of these.
-    std::vector<QString> names;
+    TextBuffer textStore;
+    Data texts{BytesData};   // a raw view of textStore once the tree is built
     std::atomic<Index*> indexes{nullptr};
 };
 

@@ -19,6 +19,8 @@ private Q_SLOTS:
     void xmlFailures();
     void longSiblingLists_data();
     void longSiblingLists();
+    void memoryBudget_data();
+    void memoryBudget();
     void workedExample();
     void paths_data();
     void paths();
@@ -128,6 +130,60 @@ void TestTree::longSiblingLists()
     QCOMPARE(items.first().toText(), u"0"_s);
     QCOMPARE(items.last().toText(), QString::number(count - 1));
     QCOMPARE(r.tree.stringByKey(u"l/Element99999"_s), u"99999"_s);
+}
+
+void TestTree::memoryBudget_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<bool>("ok");
+
+    // Large answers of the shapes the bank sends stay well within the budget.
+    QByteArray records = "<Data><responseBody><accList>";
+    for (int i = 0; records.size() < (4 << 20); ++i)
+        records += "<Element><accountNum>6222" + QByteArray::number(100000000 + i)
+            + "</accountNum><alias>工资卡</alias><accountName>张三</accountName><balance>1.00</balance></Element>";
+    records += "</accList></responseBody></Data>";
+    QTest::newRow("4 MB of records") << records << true;
+    QByteArray deep = "<Data>";
+    for (int b = 0; deep.size() < (2 << 20); ++b) {
+        for (int i = 0; i < 200; ++i)
+            deep += "<level>";
+        deep += QByteArray::number(b);
+        for (int i = 0; i < 200; ++i)
+            deep += "</level>";
+    }
+    deep += "</Data>";
+    QTest::newRow("2 MB nested 200 deep") << deep << true;
+
+    // Every distinct name costs the name tables far more than its bytes.
+    for (const bool numbered : {true, false}) {
+        QByteArray names = "<Data>";
+        for (int i = 0; i < 200000; ++i) {
+            const QByteArray number = QByteArray::number(i);
+            const QByteArray name = numbered ? QByteArray("n" + number) : QByteArray("x" + number + "y");
+            names += "<" + name + "/>";
+        }
+        names += "</Data>";
+        QTest::newRow(numbered ? "200 000 distinct numbered names" : "200 000 distinct lettered names") << names << false;
+    }
+    // Texts count too: an entity that expands a hundredfold.
+    QByteArray expanding = "<!DOCTYPE d [<!ENTITY e \"" + QByteArray(100, 'x') + "\">]><d>";
+    for (int i = 0; i < 100000; ++i)
+        expanding += "&e;";
+    expanding += "</d>";
+    QTest::newRow("entity expansion") << expanding << false;
+}
+
+void TestTree::memoryBudget()
+{
+    QFETCH(QByteArray, xml);
+    QFETCH(bool, ok);
+    const ParsedTree r = XmlTreeBuilder::parse(xml);
+    QCOMPARE(r.ok(), ok);
+    if (!ok) {
+        QVERIFY2(r.error.contains(u"bytes of memory for each of its bytes"_s), qPrintable(r.error));
+        QVERIFY(r.tree.isNone());
+    }
 }
 
 void TestTree::workedExample()
