@@ -8,8 +8,14 @@ constexpr int kProbeRun = 20;
 
 TextRows calculateRowWithFontAndWidth(const QString& text, const QFont& font, qreal width)
 {
+    const QList<qsizetype> starts = lineStartsWithFontAndWidth(text, font, width);
+    return {int(starts.last()), int(starts.size())};
+}
+
+QList<qsizetype> lineStartsWithFontAndWidth(const QString& text, const QFont& font, qreal width)
+{
     if (text.isEmpty())
-        return {};
+        return {0};
     const QFontMetricsF metrics(font);
     const auto widthOf = [&](qsizetype from, qsizetype count) { return metrics.horizontalAdvance(text.mid(from, count)); };
     // The longest run below start characters (going down) that fits, or one.
@@ -23,9 +29,9 @@ TextRows calculateRowWithFontAndWidth(const QString& text, const QFont& font, qr
 
     const qsizetype length = text.size();
     qsizetype from = 0;
-    qsizetype last = 0;
-    int rows = 0;
+    QList<qsizetype> starts;
     while (from < length) {
+        starts.append(from);
         const qsizetype remaining = length - from;
         qsizetype line = 0;
         if (remaining <= kProbeRun) {
@@ -42,9 +48,7 @@ TextRows calculateRowWithFontAndWidth(const QString& text, const QFont& font, qr
                 line = kProbeRun;
             }
         }
-        ++rows;
-        last = line;
         from += line;
     }
-    return {int(length - last), rows};
+    return starts;
 }

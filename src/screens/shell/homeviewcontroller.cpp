@@ -14,12 +14,17 @@
 #include "screens/shell/homeview.h"
 #include "screens/receive/setup/payeesettingviewcontroller.h"
 #include "screens/receive/shake/payeeshakeviewcontroller.h"
+#include "core/store/globaldatamanager.h"
+#include "screens/login/loginviewcontroller.h"
+#include "screens/shell/homedestinations.h"
 #include "screens/shell/launchhooks.h"
 #include "widgets/zqprogressview.h"
 
 #include <algorithm>
 
 namespace {
+const QString kLoginSuccess = QStringLiteral("AppLoginSuccess");
+
 QPointer<HomeViewController>& sharedHome()
 {
     static QPointer<HomeViewController> home;
@@ -92,6 +97,62 @@ void HomeViewController::isShowLogoutButton(bool show)
 {
     if (m_pHomeView)
         m_pHomeView->showLogoutButton(show);
+}
+
+void HomeViewController::payButtonEvents()
+{
+    auto* nav = navigationController();
+    if (!nav)
+        return;
+    if (GlobalDataManager::sharedDataManager().isLoginSuccess())
+        nav->pushViewController(HomeDestinations::newPayEntry(*this), true);
+    else
+        pushLoginViewController(true);
+}
+
+void HomeViewController::recordButtonEvents()
+{
+    NotificationCenter::defaultCenter().removeObserver(this, kLoginSuccess);
+    if (auto* nav = navigationController())
+        nav->pushViewController(HomeDestinations::newRecords(GlobalDataManager::sharedDataManager().isLoginSuccess()),
+                                true);
+}
+
+void HomeViewController::pushLoginViewController(bool animated)
+{
+    auto* nav = navigationController();
+    if (!nav)
+        return;
+    nav->pushViewController(new LoginViewController, animated);
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    center.removeObserver(this, kLoginSuccess);
+    center.addObserver(this, kLoginSuccess, [this](const Notification&) { loginSuccessNotification(); });
+}
+
+bool HomeViewController::isWaitingForLogin() const
+{
+    return NotificationCenter::defaultCenter().isObserving(this, kLoginSuccess);
+}
+
+void HomeViewController::loginSuccessNotification()
+{
+    GlobalDataManager::sharedDataManager().setIsLoginSuccess(true);
+    isShowLogoutButton(true);
+    NotificationCenter::defaultCenter().removeObserver(this, kLoginSuccess);
+    auto* nav = navigationController();
+    if (!m_bIsLoginSuccessAfterTimeOut && !m_bIsLoginSuccessAfterLogout) {
+        // The pay button started this login: straight on to the payment entry.
+        if (nav)
+            nav->popToRootViewControllerAnimated(false);
+        payButtonEvents();
+        return;
+    }
+    if (m_bIsLoginSuccessAfterTimeOut)
+        m_bIsLoginSuccessAfterTimeOut = false;
+    else
+        m_bIsLoginSuccessAfterLogout = false;
+    if (nav)
+        nav->popToRootViewControllerAnimated(true);
 }
 
 void HomeViewController::receiptButtonEvents()

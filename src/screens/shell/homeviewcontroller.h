@@ -26,12 +26,14 @@ public:
 
     void isShowLogoutButton(bool show);
 
-    // The main buttons and the logout button.
-    virtual void payButtonEvents() {}
+    // The main buttons and the logout button. Pay goes to the payment entry
+    // when logged in, else through the login; records go to the records
+    // screen (HomeDestinations makes both).
+    virtual void payButtonEvents();
     // Straight to the receive shake with a known receiving account, else asks
     // the server for it (connection 11).
     virtual void receiptButtonEvents();
-    virtual void recordButtonEvents() {}
+    virtual void recordButtonEvents();
     virtual void logoutButtonEvents() {}
     // The settings button toggles the side drawer's left panel.
     void settingButtonEvents();
@@ -40,6 +42,13 @@ public:
     // use are accepted, their screen. Both run the registered home hooks.
     virtual void requestSystemTime();
     virtual void initProtocolView();
+
+    // Pushes the login and waits for "AppLoginSuccess".
+    void pushLoginViewController(bool animated);
+    // "AppLoginSuccess" of a login this screen started: back home, and on
+    // to the payment entry when the pay button started it.
+    virtual void loginSuccessNotification();
+    bool isWaitingForLogin() const;
 
     // Observed for the whole life of the home screen.
     virtual void loginTimeOutNotification() {}
