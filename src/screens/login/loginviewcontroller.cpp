@@ -26,6 +26,7 @@
 #include "widgets/zqtextformatview.h"
 #include "widgets/zqtoolbar.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 
 using namespace Qt::StringLiterals;
@@ -142,6 +143,7 @@ void LoginViewController::addViews()
     m_userSec->setObjectName(u"userSec"_s);
     m_userSec->setSecureTextEntry(true);
     m_userSec->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhHiddenText);
+    m_userSec->installEventFilter(this);
     m_userCode = fields[2];
     m_userCode->setObjectName(u"userCode"_s);
 
@@ -183,6 +185,18 @@ void LoginViewController::addViews()
     showSortUserImage();
 
     m_asyncImageView->loadImage();
+}
+
+bool LoginViewController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_userSec && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut)) {
+            event->accept();
+            return true;
+        }
+    }
+    return ZQCallBackController::eventFilter(watched, event);
 }
 
 void LoginViewController::showSortUserImage()

@@ -66,6 +66,8 @@ public:
 
 protected:
     void viewDidLoad() override;
+    // The password field gives nothing away by copy or cut.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void addViews();
