@@ -1,6 +1,7 @@
 #include "screens/login/logincommon.h"
 
 #include "platform/ui/phonescreen.h"
+#include "screens/common/screencommon.h"
 #include "platform/ui/uibutton.h"
 #include "platform/ui/uifont.h"
 #include "widgets/controlfactory.h"
@@ -26,7 +27,7 @@ ZQTextFormatView* newNoticeView(const QRect& frame, const QString& text, QWidget
     notice->setObjectName(u"noticeView"_s);
     notice->setScrollEnabled(false);
     notice->setFont(UIFont::systemFontOfSize(14));
-    notice->setTextColor(darkGrey());
+    notice->setTextColor(ScreenCommon::darkGrey());
     notice->setFormatText(text);
     return notice;
 }
@@ -36,14 +37,9 @@ void showAlert(const QString& message)
     (new ZQAlertView(u"确定"_s, QString(), message))->show();
 }
 
-QColor darkGrey()
+QString fieldStyleSheet()
 {
-    return {79, 82, 87};
-}
-
-QColor fieldGreen()
-{
-    return {56, 142, 70};
+    return u"QLineEdit { color: rgb(56, 142, 70); background: transparent; }"_s;
 }
 
 } // namespace LoginCommon

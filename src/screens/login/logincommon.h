@@ -22,7 +22,7 @@ ZQTextFormatView* newNoticeView(const QRect& frame, const QString& text, QWidget
 // An alert with the single button "确定" and no delegate.
 void showAlert(const QString& message);
 
-QColor darkGrey();     // 79, 82, 87
-QColor fieldGreen();   // 56, 142, 70
+// Text fields: green text, RGB (56, 142, 70), on their own picture.
+QString fieldStyleSheet();
 
 } // namespace LoginCommon

@@ -18,7 +18,7 @@
 #include "screens/login/logincommon.h"
 #include "screens/login/loginhooks.h"
 #include "screens/login/otp/otpbindcontroller.h"
-#include "screens/receive/receivecommon.h"
+#include "screens/common/screencommon.h"
 #include "widgets/controlfactory.h"
 #include "widgets/uitextfield.h"
 #include "widgets/zqasyncimagecodeview.h"
@@ -71,7 +71,7 @@ void LoginViewController::viewDidLoad()
 {
     setTitle(u"登录"_s);
     addViews();
-    shakeDcTrack(u"登录Kaveo"_s, ReceiveCommon::trackValues(kTrackGroup));
+    shakeDcTrack(u"登录Kaveo"_s, ScreenCommon::trackValues(kTrackGroup));
 }
 
 UITextField* LoginViewController::newField(int tag, const QString& placeholder, const QRect& frame, QWidget* parent)
@@ -82,7 +82,7 @@ UITextField* LoginViewController::newField(int tag, const QString& placeholder, 
     field->setPlaceholderText(placeholder);
     field->setFont(UIFont::boldSystemFontOfSize(16));
     field->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    field->setStyleSheet(u"QLineEdit { color: rgb(56, 142, 70); background: transparent; }"_s);
+    field->setStyleSheet(LoginCommon::fieldStyleSheet());
     field->setInputMethodHints(Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText | Qt::ImhLatinOnly);
     field->setDelegate(this);
     auto* bar = new ZQToolbar(this);
@@ -102,7 +102,7 @@ void LoginViewController::addViews()
                                              QRect(0, 0, PhoneScreen::kWidth, visibleHeight), root);
     background->setObjectName(u"backgroundImage"_s);
 
-    m_pLeftButton = ReceiveCommon::newBackButton(this, [this] {
+    m_pLeftButton = ScreenCommon::newBackButton(this, [this] {
         if (auto* nav = navigationController())
             nav->popViewControllerAnimated(true);
     });
@@ -171,7 +171,7 @@ void LoginViewController::addViews()
     m_pSortUserArea->setGeometry(boxX - 5, boxY - 5, 130, 35);
     connect(m_pSortUserArea, &UIButton::tapped, this, &LoginViewController::actionOfSortUser);
     QLabel* remember = newLabelWithText(u"记住用户名"_s, QRect(boxX + 25 + 5, boxY + 2, 100, 20),
-                                        UIFont::systemFontOfSize(16), LoginCommon::darkGrey(), content);
+                                        UIFont::systemFontOfSize(16), ScreenCommon::darkGrey(), content);
     remember->setObjectName(u"sortUserLabel"_s);
     remember->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_buttonSortUser->raise();
@@ -369,13 +369,13 @@ void LoginViewController::enableAllControl()
 void LoginViewController::startNetAction()
 {
     disableAllControl();
-    ReceiveCommon::showBusy(view());
+    ScreenCommon::showBusy(view(), ZQLocalizedString(u"网络连接中"_s));
 }
 
 void LoginViewController::endNetAction()
 {
     enableAllControl();
-    ReceiveCommon::hideBusy(view());
+    ScreenCommon::hideBusy(view());
 }
 
 void LoginViewController::resetCode()
@@ -418,7 +418,7 @@ void LoginViewController::loginAnswer(const Node& data, int netState)
             LoginCommon::showAlert(ZQLocalizedString(key));
             resetCode();
             endNetAction();
-            shakeDcTrack(u"非高级网银用户不可用的提示框"_s, ReceiveCommon::trackValues(kTrackGroup));
+            shakeDcTrack(u"非高级网银用户不可用的提示框"_s, ScreenCommon::trackValues(kTrackGroup));
             return;
         }
         // A wrong password, or one locked after wrong ones, is typed anew.
@@ -445,7 +445,7 @@ void LoginViewController::userInfoAnswer(const Node& data, int netState)
                 LoginCommon::showAlert(ZQLocalizedString(u"其他用户登录提示"_s));
             } else if (data.stringByKey(u"Data/responseBody/isSetTool"_s) == u"0"_s) {
                 LoginCommon::showAlert(ZQLocalizedString(u"非安全用户登录提示"_s));
-                shakeDcTrack(u"未设置手机银行安全工具用户不可用的提示框"_s, ReceiveCommon::trackValues(kTrackGroup));
+                shakeDcTrack(u"未设置手机银行安全工具用户不可用的提示框"_s, ScreenCommon::trackValues(kTrackGroup));
             } else {
                 const QString partyNo = data.stringByKey(u"Data/responseBody/partyNo"_s);
                 LoginHooks::run(LoginHooks::Point::LoginSucceeded, partyNo);

@@ -4,7 +4,7 @@
 #include "platform/ui/uibutton.h"
 #include "platform/ui/uifont.h"
 #include "platform/ui/uinavigationcontroller.h"
-#include "screens/receive/receivecommon.h"
+#include "screens/common/screencommon.h"
 #include "widgets/controlfactory.h"
 
 #include <QLabel>
@@ -19,14 +19,14 @@ PlaceholderViewController::PlaceholderViewController(const QString& title, const
 void PlaceholderViewController::viewDidLoad()
 {
     setTitle(m_title);
-    ReceiveCommon::addBackground(view());
-    UIButton* back = ReceiveCommon::newBackButton(this, [this] {
+    ScreenCommon::addBackground(view());
+    UIButton* back = ScreenCommon::newBackButton(this, [this] {
         if (auto* nav = navigationController())
             nav->popViewControllerAnimated(true);
     });
     setLeftBarButtonItem(back);
     QLabel* label = newLabelWithText(m_message, QRect(20, 60, PhoneScreen::kWidth - 40, 60),
-                                     UIFont::systemFontOfSize(16), ReceiveCommon::darkGrey(), view());
+                                     UIFont::systemFontOfSize(16), ScreenCommon::darkGrey(), view());
     label->setObjectName(u"placeholderMessage"_s);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);

@@ -1,5 +1,6 @@
 #include "screens/login/otp/otpbindcontroller.h"
 
+#include "core/common/localization.h"
 #include "core/common/notificationcenter.h"
 #include "core/net/netcontroller.h"
 #include "core/net/requestbody.h"
@@ -12,7 +13,7 @@
 #include "platform/ui/uinavigationcontroller.h"
 #include "screens/login/logincommon.h"
 #include "screens/login/loginhooks.h"
-#include "screens/receive/receivecommon.h"
+#include "screens/common/screencommon.h"
 #include "widgets/controlfactory.h"
 #include "widgets/uitextfield.h"
 #include "widgets/zqlinelabel.h"
@@ -62,7 +63,7 @@ void OtpBindController::viewDidLoad()
     addViews();
     getPhoneNumber();
     m_otpManager = std::make_unique<ZQOtpManager>(m_otpButton, m_otpShowLable, m_otpField, nullptr);
-    shakeDcTrack(u"绑定设备页面"_s, ReceiveCommon::trackValues(kTrackGroup));
+    shakeDcTrack(u"绑定设备页面"_s, ScreenCommon::trackValues(kTrackGroup));
 }
 
 void OtpBindController::addViews()
@@ -73,7 +74,7 @@ void OtpBindController::addViews()
                           root)
         ->setObjectName(u"backgroundImage"_s);
 
-    m_pLeftButton = ReceiveCommon::newBackButton(this, [this] { backButtonEvents(); });
+    m_pLeftButton = ScreenCommon::newBackButton(this, [this] { backButtonEvents(); });
     m_pLeftButton->setObjectName(u"pLeftButton"_s);
     setLeftBarButtonItem(m_pLeftButton);
 
@@ -95,7 +96,7 @@ void OtpBindController::addViews()
     const QString title = u"手机动态密码："_s;
     const int titleWidth = QFontMetrics(font).horizontalAdvance(title) + 1;
     QLabel* titleLabel =
-        newLabelWithText(title, QRect(8, kRowY, titleWidth, kRowHeight), font, LoginCommon::darkGrey(), card);
+        newLabelWithText(title, QRect(8, kRowY, titleWidth, kRowHeight), font, ScreenCommon::darkGrey(), card);
     titleLabel->setObjectName(u"otpTitleLabel"_s);
 
     const UIImage fieldImage = UIImage::imageNamed(u"otp_input_fieldBg.png"_s).resizableImageWithCapInsets(8, 8, 8, 8);
@@ -106,7 +107,7 @@ void OtpBindController::addViews()
     m_otpField->setObjectName(u"otpField"_s);
     m_otpField->setGeometry(fieldFrame.adjusted(6, 0, -4, 0));
     m_otpField->setFont(font);
-    m_otpField->setStyleSheet(u"QLineEdit { color: rgb(56, 142, 70); background: transparent; }"_s);
+    m_otpField->setStyleSheet(LoginCommon::fieldStyleSheet());
     // The one-time password is a secret: masked on the screen, in the
     // automation tree and in screenshots.
     m_otpField->setSecureTextEntry(true);
@@ -131,7 +132,7 @@ void OtpBindController::addViews()
     m_otpShowLable = new ZQLineLabel(card);
     m_otpShowLable->setObjectName(u"otpShowLable"_s);
     m_otpShowLable->setFont(font);
-    m_otpShowLable->setTextColor(LoginCommon::darkGrey());
+    m_otpShowLable->setTextColor(ScreenCommon::darkGrey());
     m_otpShowLable->setMaximumRows(3);
     m_otpShowLable->setGeometry(8, kRowY + kRowHeight + 6, cardWidth - 16, 3 * ZQLineLabel::kDefaultRowPitch);
 
@@ -229,13 +230,13 @@ void OtpBindController::ZQToolbarCancel(ZQToolbar*)
 void OtpBindController::startNetAction()
 {
     m_pLeftButton->setEnabled(false);
-    ReceiveCommon::showBusy(view());
+    ScreenCommon::showBusy(view(), ZQLocalizedString(u"网络连接中"_s));
 }
 
 void OtpBindController::endNetAction()
 {
     m_pLeftButton->setEnabled(true);
-    ReceiveCommon::hideBusy(view());
+    ScreenCommon::hideBusy(view());
 }
 
 void OtpBindController::callBackWithConnectID(int connectID, const Node& data, int netState)
@@ -293,7 +294,7 @@ void OtpBindController::verifyAnswer(const Node& data, int netState)
         m_otpManager->verfiySuccess();
         GlobalDataManager::sharedDataManager().setIsLoginSuccess(true);
         NotificationCenter::defaultCenter().postNotification(u"AppLoginSuccess"_s);
-        shakeDcTrack(u"绑定设备成功"_s, ReceiveCommon::trackValues(kTrackGroup));
+        shakeDcTrack(u"绑定设备成功"_s, ScreenCommon::trackValues(kTrackGroup));
         return;
     }
     m_otpManager->verfiyWithErrorCode(code);
