@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QScroller>
 
 using namespace Qt::StringLiterals;
 
@@ -103,5 +104,7 @@ QScrollArea* ZQFAQAnswerView::newPage(int index)
     }
     page->setWidget(content);
     page->viewport()->setAutoFillBackground(false);
+    // A finger's drag scrolls the page, as on the phone.
+    QScroller::grabGesture(page->viewport(), QScroller::LeftMouseButtonGesture);
     return page;
 }
