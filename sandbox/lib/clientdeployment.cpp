@@ -69,6 +69,7 @@ QJsonObject ClientDeployment::build(const QString& baseUrl, const QString& signK
     o.insert(QStringLiteral("caCertificates"), caCertificatePath);
     o.insert(QStringLiteral("analyticsUrl"), QString(baseUrl + QStringLiteral("/analytics")));
     o.insert(QStringLiteral("appStoreReviewUrl"), QString(baseUrl + QStringLiteral("/config/suggest")));
+    o.insert(QStringLiteral("appStoreUrl"), QString(baseUrl + QStringLiteral("/config/download")));
     return o;
 }
 

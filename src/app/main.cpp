@@ -1,6 +1,7 @@
 // tumopay: the phone client in a desktop window, with the simulator
 // controls beside the phone screen.
 
+#include "app/launchchecks.h"
 #include "core/common/deploymentconfig.h"
 #include "core/common/profile.h"
 #include "core/security/primaryinterface.h"
@@ -172,6 +173,8 @@ int main(int argc, char** argv)
         }
     }
 
+    if (!parser.isSet(screenshotsOption))
+        installLaunchChecks();
     AppDelegate delegate;
     quitOnSignals(&delegate);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, [&delegate] { delegate.applicationWillTerminate(); });

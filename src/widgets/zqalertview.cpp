@@ -57,12 +57,31 @@ ZQAlertView::ZQAlertView(const QString& first, const QString& second, const QStr
     build(first, second, third);
 }
 
+ZQAlertView::ZQAlertView(OwnContent, ZQAlertViewDelegate* delegate)
+    : QWidget(phoneScreen()), m_callBackDelegate(delegate)
+{
+    setObjectName(u"alertView"_s);
+    buildFrame();
+}
+
 ZQAlertView::~ZQAlertView() = default;
 
-void ZQAlertView::build(const QString& first, const QString& second, const QString& third)
+void ZQAlertView::buildFrame()
 {
     QWidget::setVisible(false);
     setFocusPolicy(Qt::StrongFocus);
+    m_pFade = new WidgetFade(this, kFadeMs);
+    connect(m_pFade, &WidgetFade::finished, this, [this] {
+        if (m_bDismissing) {
+            QWidget::hide();
+            deleteLater();
+        }
+    });
+}
+
+void ZQAlertView::build(const QString& first, const QString& second, const QString& third)
+{
+    buildFrame();
 
     m_pTitleLabel = new QLabel(m_titleString.isEmpty() ? u"温馨提示"_s : m_titleString, this);
     m_pTitleLabel->setObjectName(u"alertTitle"_s);
@@ -113,14 +132,6 @@ void ZQAlertView::build(const QString& first, const QString& second, const QStri
         connect(b, &UIButton::tapped, this, [this, i] { pressed(i); });
         *slots[i] = b;
     }
-
-    m_pFade = new WidgetFade(this, kFadeMs);
-    connect(m_pFade, &WidgetFade::finished, this, [this] {
-        if (m_bDismissing) {
-            QWidget::hide();
-            deleteLater();
-        }
-    });
 }
 
 UIButton* ZQAlertView::button(int index) const

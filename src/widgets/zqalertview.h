@@ -51,13 +51,21 @@ public:
     QRect backgroundFrame() const { return m_background; }
 
 protected:
+    // For alerts that draw their own content: no title, message or buttons
+    // are made; the subclass builds them and lays them out in layoutAlert.
+    struct OwnContent {};
+    ZQAlertView(OwnContent, ZQAlertViewDelegate* delegate);
+    // Places the content on the phone screen each time the alert shows.
+    virtual void layoutAlert();
+    // What a button does: dismisses the alert, then tells the delegate.
+    void pressed(int index);
+
     void paintEvent(QPaintEvent*) override;
     bool event(QEvent* event) override;
 
 private:
+    void buildFrame();
     void build(const QString& first, const QString& second, const QString& third);
-    void layoutAlert();
-    void pressed(int index);
 
     QString m_titleString;
     QString m_myMessage;

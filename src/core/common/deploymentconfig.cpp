@@ -20,6 +20,7 @@ bool DeploymentConfig::load(const QString& file, QString* error)
     rsaModulus = o.value(QStringLiteral("rsaModulus")).toString();
     analyticsUrl = o.value(QStringLiteral("analyticsUrl")).toString();
     appStoreReviewUrl = o.value(QStringLiteral("appStoreReviewUrl")).toString();
+    appStoreUrl = o.value(QStringLiteral("appStoreUrl")).toString();
     caCertificates = o.value(QStringLiteral("caCertificates")).toString();
     maxAnswerBytes = kDefaultMaxAnswerBytes;
     const QJsonValue limit = o.value(QStringLiteral("maxAnswerBytes"));

@@ -28,6 +28,7 @@ public:
     QString rsaModulus;        // "rsaModulus", 256 hex digits
     QString caCertificates;    // absolute path of a PEM file, or empty
     QString analyticsUrl;      // "analyticsUrl", optional
+    QString appStoreUrl;       // "appStoreUrl": the application's store page, opened for an upgrade when the launch configuration names no address
     // "maxAnswerBytes": a server answer past this many bytes is not read on.
     static constexpr qint64 kDefaultMaxAnswerBytes = 16 * 1024 * 1024;
     static constexpr qint64 kMaxMaxAnswerBytes = qint64(1) << 32;

@@ -1,6 +1,7 @@
 #include "core/version/controllerversiontool.h"
 
 #include "core/common/profile.h"
+#include "core/common/textbool.h"
 #include "core/common/urlopener.h"
 
 #include <QDebug>
@@ -23,22 +24,6 @@ QString& buildVersionOverride()
 QString textOf(const Node& n)
 {
     return n.isText() ? n.toText() : QString();
-}
-
-// NSString-style boolean: after blanks, a sign and zeros, Y, T or 1-9.
-bool boolValue(const QString& text)
-{
-    qsizetype i = 0;
-    while (i < text.size() && text.at(i).isSpace())
-        ++i;
-    if (i < text.size() && (text.at(i) == u'+' || text.at(i) == u'-'))
-        ++i;
-    while (i < text.size() && text.at(i) == u'0')
-        ++i;
-    if (i >= text.size())
-        return false;
-    const QChar c = text.at(i);
-    return c == u'Y' || c == u'y' || c == u'T' || c == u't' || (c >= u'1' && c <= u'9');
 }
 
 // The leading integer of a text, saturated, 0 when there is none.
@@ -195,7 +180,7 @@ bool ControllerVersionTool::isPopHintMsg(const QString& latestVersion)
         profile.synchronize();
         return true;
     }
-    return boolValue(profile.preferenceString(kVersionHintMsgFlag));
+    return textBoolValue(profile.preferenceString(kVersionHintMsgFlag));
 }
 
 void ControllerVersionTool::resumeVersionParma()

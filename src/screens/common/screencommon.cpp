@@ -25,6 +25,11 @@ QStringList trackValues(const QString& group)
     return {u"WT.zq_cgn"_s, u"摇一摇转账应用"_s, u"WT.zq_cgs"_s, group, u"toa.servtype"_s, u"query"_s};
 }
 
+QStringList clickTrackValues(const QString& pageTitle)
+{
+    return {u"wt_click "_s, u"page"_s, u"WT.obj"_s, u"button"_s, u"WT.pagetitle"_s, pageTitle};
+}
+
 UIButton* newBackButton(QObject* target, std::function<void()> action)
 {
     UIButton* button = newButtonWithImage(UIImage::imageNamed(u"common_btn_back.png"_s), UIImage(),

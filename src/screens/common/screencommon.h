@@ -28,6 +28,9 @@ QRect contentFrame();
 
 // "WT.zq_cgn" = "摇一摇转账应用", "WT.zq_cgs" = group, "toa.servtype" = "query".
 QStringList trackValues(const QString& group);
+// The values of a button click on the page titled pageTitle:
+// "wt_click " = "page", "WT.obj" = "button", "WT.pagetitle" = pageTitle.
+QStringList clickTrackValues(const QString& pageTitle);
 
 // The bar's back button: "返回" on "common_btn_back.png", 52 by 31.
 UIButton* newBackButton(QObject* target, std::function<void()> action);

@@ -19,6 +19,12 @@
 #include "screens/shell/homedestinations.h"
 #include "screens/shell/launchhooks.h"
 #include "widgets/zqprogressview.h"
+#include "screens/launch/zqshakeloadingview.h"
+#include "screens/terms/protocolview.h"
+#include "screens/terms/protocolviewcontroller.h"
+#include "widgets/controlfactory.h"
+#include "widgets/imagescale.h"
+#include "platform/ui/uifont.h"
 
 #include <algorithm>
 
@@ -263,5 +269,83 @@ void HomeViewController::viewWillDisappear(bool animated)
     if (!m_bPushToSettingView) {
         if (auto* nav = navigationController())
             nav->setNavigationBarHidden(false, true);
+    }
+}
+
+QString HomeViewController::hideProtocolViewKey()
+{
+    return ProtocolViewController::hideProtocolViewKey();
+}
+
+ProtocolViewController* HomeViewController::protocolViewController() const
+{
+    return m_pProtocolViewController;
+}
+
+void HomeViewController::showShakeLoadingView()
+{
+    PhoneWindow* window = PhoneWindow::keyWindow();
+    if (!window || m_pShakeLoadingView)
+        return;
+    auto* loading = new ZQShakeLoadingView(window->screen()->rect(), window->screen());
+    loading->setDelegate(this);
+    m_pShakeLoadingView = loading;
+}
+
+void HomeViewController::presentProtocolView()
+{
+    auto* terms = new ProtocolViewController;
+    terms->setDelegate(this);
+    terms->protocolView()->setDelegate(this);
+    m_pProtocolViewController = terms;
+    presentViewController(new UINavigationController(terms), false);
+    // The launch picture stays in front until the checks have passed.
+    if (m_pShakeLoadingView)
+        m_pShakeLoadingView->raise();
+}
+
+void HomeViewController::ZQShakeLoadingViewFinish(ZQShakeLoadingView*)
+{
+    if (m_pProtocolViewController)
+        m_pProtocolViewController->requestForProtocol();
+}
+
+void HomeViewController::ProtocolViewControllerAgree(ProtocolViewController*)
+{
+    m_bComeFromeProtocolView = true;
+    initDirectView();
+}
+
+void HomeViewController::initDirectView()
+{
+    PhoneWindow* window = PhoneWindow::keyWindow();
+    if (!window || m_pDirectView)
+        return;
+    QWidget* screen = window->screen();
+    auto* guide = new QWidget(screen);
+    guide->setObjectName(QStringLiteral("m_pDirectView"));
+    guide->setGeometry(screen->rect());
+    guide->setAutoFillBackground(true);
+    const int height = PhoneScreen::height();
+    const UIImage picture = height > 480
+                                ? imageScaleNamed(QStringLiteral("common_img_direct.png"), QMarginsF(0, 0, 0, 450))
+                                : UIImage::imageNamed(QStringLiteral("common_img_direct.png"));
+    newImageViewWithImage(picture, QRect(0, 20, PhoneScreen::kWidth, height - 20), guide)->setObjectName(
+        QStringLiteral("directImage"));
+    const UIImage button = UIImage::imageNamed(QStringLiteral("common_btn_bigRoundedRect.png"));
+    UIButton* tryButton = newButtonWithImage(button, button, QRect(5, height - 60, 310, 45), QStringLiteral("立即体验"),
+                                             QColor(Qt::white), QColor(Qt::gray), UIFont::boldSystemFontOfSize(16),
+                                             this, [this] { tryButtonEvents(); }, QPointF(0, -1), guide);
+    tryButton->setObjectName(QStringLiteral("tryButton"));
+    guide->show();
+    guide->raise();
+    m_pDirectView = guide;
+}
+
+void HomeViewController::tryButtonEvents()
+{
+    if (m_pDirectView) {
+        m_pDirectView->hide();
+        m_pDirectView->deleteLater();
     }
 }

@@ -1,11 +1,15 @@
 #pragma once
 
 #include "platform/ui/sidedrawercontroller.h"
+#include "screens/launch/zqshakeloadingviewdelegate.h"
+#include "screens/terms/protocolviewcontrollerdelegate.h"
+#include "screens/terms/protocolviewdelegate.h"
 #include "widgets/base/zqcallbackcontroller.h"
 
 #include <QPointer>
 
 class HomeView;
+class ProtocolViewController;
 class UIButton;
 
 using HomeViewControllerBase = ZQCallBackController;
@@ -14,7 +18,11 @@ using HomeViewControllerBase = ZQCallBackController;
 // view, keeps the navigation bar hidden while it is shown (also while the
 // side drawer opens over it), covers itself with a transparent button while
 // the drawer is open, and hands the taps of its buttons to its actions.
-class HomeViewController : public HomeViewControllerBase, public SideDrawerDelegate
+class HomeViewController : public HomeViewControllerBase,
+                           public SideDrawerDelegate,
+                           public ZQShakeLoadingViewDelegate,
+                           public ProtocolViewControllerDelegate,
+                           public ProtocolViewDelegate
 {
     Q_OBJECT
 public:
@@ -39,9 +47,26 @@ public:
     void settingButtonEvents();
 
     // Set-up steps over the launch: the launch checks and, until the terms of
-    // use are accepted, their screen. Both run the registered home hooks.
+    // use are accepted, their screen. Both run the registered home hooks
+    // (the program's hooks call the two operations below).
     virtual void requestSystemTime();
     virtual void initProtocolView();
+    // The launch-check view over the whole window, with this screen as its
+    // delegate.
+    void showShakeLoadingView();
+    // The terms screen in its own navigation stack, presented without
+    // animation; the launch-check view stays above it while it runs.
+    void presentProtocolView();
+    ProtocolViewController* protocolViewController() const;
+    QWidget* directView() const { return m_pDirectView; }
+
+    // The launch checks have passed: the pending terms load their page.
+    void ZQShakeLoadingViewFinish(ZQShakeLoadingView* view) override;
+    // The terms have been accepted: the first-use guide comes up.
+    void ProtocolViewControllerAgree(ProtocolViewController* controller) override;
+    // The first-use guide over the whole window, until "立即体验".
+    void initDirectView();
+    void tryButtonEvents();
 
     // Pushes the login and waits for "AppLoginSuccess".
     void pushLoginViewController(bool animated);
@@ -77,7 +102,7 @@ public:
     void viewWillDisappear(bool animated) override;
 
     // The preference that records the acceptance of the terms of use.
-    static QString hideProtocolViewKey() { return QStringLiteral("ZQTumoPay_HideProtocolView"); }
+    static QString hideProtocolViewKey();
 
 protected:
     void viewDidLoad() override;
@@ -88,4 +113,7 @@ protected:
     bool m_bComeFromeProtocolView = false;
     bool m_bIsLoginSuccessAfterTimeOut = false;
     bool m_bIsLoginSuccessAfterLogout = false;
+    QPointer<ProtocolViewController> m_pProtocolViewController;
+    QPointer<QWidget> m_pDirectView;
+    QPointer<QWidget> m_pShakeLoadingView;
 };
