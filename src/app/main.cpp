@@ -1,7 +1,6 @@
 // tumopay: the phone client in a desktop window, with the simulator
 // controls beside the phone screen.
 
-#include "app/launchchecks.h"
 #include "core/common/deploymentconfig.h"
 #include "core/common/profile.h"
 #include "core/security/primaryinterface.h"
@@ -12,6 +11,7 @@
 #include "platform/ui/phonescreen.h"
 #include "platform/ui/phonewindow.h"
 #include "platform/ui/uifont.h"
+#include "screens/launch/launchchecks.h"
 #include "screens/shell/appdelegate.h"
 #include "screens/shell/screenshotcatalog.h"
 

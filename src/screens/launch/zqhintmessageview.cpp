@@ -18,9 +18,9 @@ constexpr int kWebX = 10;
 constexpr int kWebY = 40;
 constexpr int kWebWidth = 300;
 constexpr int kWebHeight = 216;
-constexpr int kButtonWidth = 150;
-constexpr int kButtonHeight = 44;
-constexpr int kButtonGap = 5;
+constexpr int kHintButtonWidth = 150;
+constexpr int kHintButtonHeight = 44;
+constexpr int kHintButtonGap = 5;
 constexpr int kCountdownX = 265;
 constexpr int kCountdownWidth = 40;
 constexpr int kCountdownHeight = 20;
@@ -160,9 +160,9 @@ void ZQHintMessageView::layoutAlert()
     const QPoint o = m_box.topLeft();
     m_pTitleLabel->setGeometry(o.x(), o.y() + 15, kBoxSize, 25);
     m_pWebView->setGeometry(o.x() + kWebX, o.y() + kWebY, kWebWidth, kWebHeight);
-    const int buttonTop = o.y() + kWebY + kWebHeight + kButtonGap;
-    m_pButton->setGeometry(o.x() + (kBoxSize - kButtonWidth) / 2, buttonTop, kButtonWidth, kButtonHeight);
-    const int labelTop = buttonTop + (kButtonHeight - kCountdownHeight) / 2 + 3;
+    const int buttonTop = o.y() + kWebY + kWebHeight + kHintButtonGap;
+    m_pButton->setGeometry(o.x() + (kBoxSize - kHintButtonWidth) / 2, buttonTop, kHintButtonWidth, kHintButtonHeight);
+    const int labelTop = buttonTop + (kHintButtonHeight - kCountdownHeight) / 2 + 3;
     m_pCountdownLabel->setGeometry(o.x() + kCountdownX, labelTop, kCountdownWidth, kCountdownHeight);
 }
 

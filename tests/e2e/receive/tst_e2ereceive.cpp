@@ -172,6 +172,8 @@ void TestE2EReceive::initTestCase()
         20000));
     QCOMPARE(m_client->state(), QProcess::Running);
     QVERIFY(waitFor(u"text"_s, u"收款"_s));
+    // The launch checks lie over the home screen until the bank has answered.
+    QVERIFY(cmd(u"wait"_s, {{u"name"_s, u"ZQShakeLoadingView"_s}, {u"gone"_s, true}, {u"ms"_s, 15000}}).value(u"ok"_s).toBool());
 }
 
 void TestE2EReceive::cleanupTestCase()

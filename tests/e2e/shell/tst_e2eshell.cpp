@@ -1,6 +1,9 @@
 // The real tumopay program, driven through its automation socket and the
 // developer tool, as a tester would.
 
+#include "fixtures/e2e/phoneprocess.h"
+#include "fixtures/e2e/sandboxprocess.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -39,6 +42,7 @@ class TestE2EShell : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -52,11 +56,19 @@ private:
     void start();
     QJsonObject send(const QJsonObject& request);
 
+    SandboxProcess m_bank;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<QProcess> m_client;
     std::unique_ptr<QLocalSocket> m_socket;
     QString m_socketPath;
 };
+
+void TestE2EShell::initTestCase()
+{
+    // The launch checks ask the bank before the home screen can be used.
+    QString error;
+    QVERIFY2(m_bank.start(&error), qPrintable(error));
+}
 
 void TestE2EShell::init()
 {
@@ -79,10 +91,12 @@ void TestE2EShell::cleanup()
 
 void TestE2EShell::start()
 {
+    PhoneProcess::acceptTerms(m_dir->filePath(QStringLiteral("profile")));
     m_client = std::make_unique<QProcess>();
     m_client->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_client->start(clientPath(), {QStringLiteral("--platform"), QStringLiteral("offscreen"), QStringLiteral("--automation"),
-                                   m_socketPath, QStringLiteral("--profile"), m_dir->filePath(QStringLiteral("profile"))});
+                                   m_socketPath, QStringLiteral("--profile"), m_dir->filePath(QStringLiteral("profile")),
+                                   QStringLiteral("--config"), m_bank.clientJson()});
     QVERIFY2(m_client->waitForStarted(10000), qPrintable(m_client->errorString()));
     m_socket = std::make_unique<QLocalSocket>();
     // The socket is there once the program has started listening.
@@ -93,11 +107,16 @@ void TestE2EShell::start()
         },
         20000));
     QCOMPARE(m_client->state(), QProcess::Running);
-    // The home screen is up when its buttons are.
+    // The home screen is up when its buttons are and the launch checks have passed.
     const QJsonObject up = send({{QStringLiteral("cmd"), QStringLiteral("wait")},
                                  {QStringLiteral("text"), QStringLiteral("付款")},
                                  {QStringLiteral("ms"), 10000}});
     QVERIFY2(up.value(QStringLiteral("ok")).toBool(), QJsonDocument(up).toJson().constData());
+    const QJsonObject checked = send({{QStringLiteral("cmd"), QStringLiteral("wait")},
+                                      {QStringLiteral("name"), QStringLiteral("ZQShakeLoadingView")},
+                                      {QStringLiteral("gone"), true},
+                                      {QStringLiteral("ms"), 10000}});
+    QVERIFY2(checked.value(QStringLiteral("ok")).toBool(), QJsonDocument(checked).toJson().constData());
 }
 
 QJsonObject TestE2EShell::send(const QJsonObject& request)

@@ -1,4 +1,4 @@
-#include "app/launchchecks.h"
+#include "screens/launch/launchchecks.h"
 
 #include "screens/shell/homeviewcontroller.h"
 #include "screens/shell/launchhooks.h"
