@@ -11,4 +11,3 @@ void dcTrack(const QString& name, const QStringList& values);
 
 // The call the screens make; the same as dcTrack.
 void shakeDcTrack(const QString& name, const QStringList& values = {});
-
