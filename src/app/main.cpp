@@ -6,6 +6,7 @@
 #include "core/security/primaryinterface.h"
 #include "platform/automation/automationserver.h"
 #include "platform/location/locationservices.h"
+#include "platform/network/networkstatusprobe.h"
 #include "platform/resources/resources.h"
 #include "platform/simulator/simulatorpanel.h"
 #include "platform/ui/phonescreen.h"
@@ -100,6 +101,10 @@ int main(int argc, char** argv)
     const QCommandLineOption locationOption(QStringLiteral("location"),
         QStringLiteral("Put the simulated phone at LAT,LON (degrees); the simulator and automation can move it."),
         QStringLiteral("LAT,LON"));
+    const QCommandLineOption networkOption(QStringLiteral("network"),
+        QStringLiteral("Start the simulated phone on this network: wifi, mobile or offline (the simulator and "
+                       "automation can change it)."),
+        QStringLiteral("wifi|mobile|offline"));
     const QCommandLineOption onlyOption(QStringLiteral("only"),
         QStringLiteral("With --screenshots: render only the screens NAME (comma-separated)."), QStringLiteral("NAME"));
     const QCommandLineOption realAddressOption(QStringLiteral("real-hardware-address"),
@@ -109,7 +114,7 @@ int main(int argc, char** argv)
     const QCommandLineOption platformOption(QStringLiteral("platform"),
         QStringLiteral("Qt platform plugin, e.g. offscreen for a run without a display."), QStringLiteral("NAME"));
     parser.addOptions({profileOption, configOption, screenOption, automationOption, screenshotsOption, onlyOption, locationOption,
-                       realAddressOption, platformOption});
+                       realAddressOption, networkOption, platformOption});
     parser.process(app);
 
     if (!parser.positionalArguments().isEmpty()) {
@@ -144,6 +149,15 @@ int main(int argc, char** argv)
             return 2;
         }
         LocationServices::shared().setSimulatedCoordinate(*where);
+    }
+
+    if (parser.isSet(networkOption)) {
+        const auto type = NetworkStatusProbe::parseType(parser.value(networkOption));
+        if (!type) {
+            complain(QStringLiteral("--network must be wifi, mobile or offline, not '%1'").arg(parser.value(networkOption)));
+            return 2;
+        }
+        NetworkStatusProbe::shared().setSimulatedType(*type);
     }
 
     if (!Resources::registerBundle())

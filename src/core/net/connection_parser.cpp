@@ -55,6 +55,14 @@ bool isSendableAddress(const QUrl& url)
 Connection_Parser::Connection_Parser(int connectID, const QString& urlType, bool isCustomUrl,
                                      const QString& bodyString, Connection_Parser_Delegate* callBack,
                                      NetController* netShare, QObject* parent)
+    : Connection_Parser(connectID, urlType, isCustomUrl, bodyString, callBack, netShare,
+                        CreationLog::NameAndRequest, parent)
+{
+}
+
+Connection_Parser::Connection_Parser(int connectID, const QString& urlType, bool isCustomUrl,
+                                     const QString& bodyString, Connection_Parser_Delegate* callBack,
+                                     NetController* netShare, CreationLog creationLog, QObject* parent)
     : QObject(parent)
     , m_netShare(netShare)
     , m_connectID(connectID)
@@ -66,7 +74,7 @@ Connection_Parser::Connection_Parser(int connectID, const QString& urlType, bool
         m_requester = object;
         m_requesterIsObject = true;
     }
-    const InterfaceTable table = InterfaceTable::current();
+    const InterfaceTable table = m_netShare ? m_netShare->interfaceTable() : InterfaceTable::current();
     const int defaultType = m_netShare ? m_netShare->dataType() : table.defaultDataType();
     if (urlType == customUrlType()) {
         m_urlString = bodyString;
@@ -85,7 +93,7 @@ Connection_Parser::Connection_Parser(int connectID, const QString& urlType, bool
     m_requestTimeout = qBound(0, table.requestTimeout(), kMaxRequestTimeoutSeconds);
     m_maxAnswerBytes = DeploymentConfig::current().maxAnswerBytes;
     log(QStringLiteral("初始化\t请求——解析类__urlType:%1\n").arg(m_urlType));
-    if (isLogging())
+    if (creationLog == CreationLog::NameAndRequest && isLogging())
         log(QStringLiteral("请求的url是:%1\n发送的body是:%2\n")
                 .arg(NetLogMasker::maskBody(m_urlString), NetLogMasker::maskBody(m_bodyString)));
 }
@@ -119,6 +127,34 @@ void Connection_Parser::log(const QString& text) const
         m_netShare->netLog(text);
 }
 
+QString Connection_Parser::logText(LogEvent event, const QString& detail) const
+{
+    switch (event) {
+    case LogEvent::CacheAnswer:
+        return QStringLiteral("接口%1缓存的数据是:%2\n").arg(m_urlType, detail);
+    case LogEvent::TransportFailure:
+        return QStringLiteral("接口%1请求网络出现问题\n").arg(m_urlType);
+    case LogEvent::TimeLimit:
+        return QStringLiteral("接口%1请求网络连接超时\n").arg(m_urlType);
+    case LogEvent::Stopped:
+        return QStringLiteral("接口%1请求停止\n").arg(m_urlType);
+    case LogEvent::AnswerTooLarge:
+        return QStringLiteral("接口%1返回的数据过大！\n").arg(m_urlType);
+    }
+    return {};
+}
+
+void Connection_Parser::logEvent(LogEvent event, const QString& detail) const
+{
+    if (isLogging())
+        log(logText(event, detail));
+}
+
+Node Connection_Parser::parseFailureData() const
+{
+    return Node::bytes(m_receiveBuffer);
+}
+
 QString Connection_Parser::missingKeyFor(const QString& body)
 {
     const QList<RequestBody::Pair> pairs = RequestBody::parse(body);
@@ -150,8 +186,7 @@ void Connection_Parser::startConnect()
         m_isExit = true;
         const Node cached = m_netShare->cacheData(m_urlType);
         if (isLogging())
-            log(QStringLiteral("接口%1缓存的数据是:%2\n")
-                    .arg(m_urlType, QString::fromUtf8(NetLogMasker::maskTree(cached).toJsonText(true))));
+            logEvent(LogEvent::CacheAnswer, QString::fromUtf8(NetLogMasker::maskTree(cached).toJsonText(true)));
         finishWith(cached, Success);
         return;
     }
@@ -221,7 +256,7 @@ void Connection_Parser::failWithoutSending(const QString& why)
         fwrite(line.constData(), 1, size_t(line.size()), stderr);
     }
     m_isExit = true;
-    log(QStringLiteral("接口%1请求网络出现问题\n").arg(m_urlType));
+    logEvent(LogEvent::TransportFailure);
     finishWith(Node(), TransportFailure);
 }
 
@@ -252,9 +287,9 @@ void Connection_Parser::answerTooLarge()
                                 .arg(m_maxAnswerBytes)
                                 .toUtf8();
     fwrite(line.constData(), 1, size_t(line.size()), stderr);
-    log(QStringLiteral("接口%1返回的数据过大！\n").arg(m_urlType));
+    logEvent(LogEvent::AnswerTooLarge);
     stop();
-    finishWith(Node::bytes(m_receiveBuffer), ParseFailure);
+    finishWith(parseFailureData(), ParseFailure);
 }
 
 void Connection_Parser::onReadyRead()
@@ -273,7 +308,7 @@ void Connection_Parser::onFinished()
     const bool failed = isTransportFailure(reply);
     if (failed) {
         stopTimer();
-        log(QStringLiteral("接口%1请求网络出现问题\n").arg(m_urlType));
+        logEvent(LogEvent::TransportFailure);
         stop();
         finishWith(Node(), TransportFailure);
         return;
@@ -290,7 +325,7 @@ void Connection_Parser::readFile()
         return;
     QFile f(m_filePath);
     if (!f.open(QIODevice::ReadOnly)) {
-        log(QStringLiteral("接口%1请求网络出现问题\n").arg(m_urlType));
+        logEvent(LogEvent::TransportFailure);
         finishWith(Node(), TransportFailure);
         return;
     }
@@ -365,7 +400,7 @@ void Connection_Parser::onTimeLimit()
 {
     if (m_isOver || m_isStopped)
         return;
-    log(QStringLiteral("接口%1请求网络连接超时\n").arg(m_urlType));
+    logEvent(LogEvent::TimeLimit);
     m_timerFired = true;
     stop();
     finishWith(Node(), TimeLimit);
@@ -373,7 +408,7 @@ void Connection_Parser::onTimeLimit()
 
 void Connection_Parser::stop()
 {
-    log(QStringLiteral("接口%1请求停止\n").arg(m_urlType));
+    logEvent(LogEvent::Stopped);
     stopTimer();
     m_isStopped = true;
     if (!m_isExit && m_connection) {

@@ -18,8 +18,10 @@ class QTimer;
 // cache when it can, else sends the body under a time limit and reads the
 // answer as XML, JSON or raw bytes. Exactly one callback at most reaches the
 // requester, and none once the requester is gone or closing; afterwards the
-// exchange hands control back to its manager.
-class Connection_Parser final : public QObject
+// exchange hands control back to its manager. An exchange of another
+// server's kind reads its answers and words its log in its own way
+// (deliverAnswer, logText, parseFailureData) and shares the rest.
+class Connection_Parser : public QObject
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Connection_Parser)
@@ -67,10 +69,35 @@ public:
     // What the transport hands over at a time.
     static constexpr qint64 kReadChunkBytes = 256 * 1024;
 
-private:
+protected:
+    // The log lines whose wording differs between kinds of exchange.
+    enum class LogEvent { CacheAnswer, TransportFailure, TimeLimit, Stopped, AnswerTooLarge };
+    // Whether the creation log also shows the address and the body.
+    enum class CreationLog { NameAndRequest, NameOnly };
+
+    Connection_Parser(int connectID, const QString& urlType, bool isCustomUrl, const QString& bodyString,
+                      Connection_Parser_Delegate* callBack, NetController* netShare, CreationLog creationLog,
+                      QObject* parent);
+
+    // Reads the answer in the receive buffer once the transfer has ended
+    // and finishes the exchange with it.
+    virtual void deliverAnswer();
+    // The log line of an event; detail is the cached tree's text for a
+    // cache answer. Only asked for while the log is on.
+    virtual QString logText(LogEvent event, const QString& detail) const;
+    // What an answer that cannot be read is delivered with: its bytes.
+    virtual Node parseFailureData() const;
+
     bool isLogging() const;
     void log(const QString& text) const;
+    void logEvent(LogEvent event, const QString& detail = {}) const;
+    // Callback, then the manager's next request.
     void finishWith(const Node& data, int netState);
+    void applyCachingRule(const Node& root);
+    void stopTimer();
+    const QByteArray& receiveBuffer() const { return m_receiveBuffer; }
+
+private:
     void failWithoutSending(const QString& why);
     void onMetaDataChanged();
     // Moves what has arrived into the buffer; false (and the exchange ended
@@ -81,9 +108,6 @@ private:
     void onFinished();
     void onTimeLimit();
     void readFile();
-    void deliverAnswer();
-    void applyCachingRule(const Node& root);
-    void stopTimer();
 
     NetController* m_netShare = nullptr;
     int m_connectID = 0;

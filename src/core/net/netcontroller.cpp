@@ -15,10 +15,11 @@ struct NetController::Private
     int dataType = 0;
     bool isNetworkActivityIndicatorVisible = false;
     std::function<void(bool)> indicator;
+    TableSource table;
 
     void readSwitches()
     {
-        const InterfaceTable table = InterfaceTable::current();
+        const InterfaceTable table = this->table();
         isLog = table.debug();
         dataType = table.defaultDataType();
         isNetworkActivityIndicatorVisible = table.networkActivityIndicatorVisible();
@@ -35,8 +36,11 @@ NetController& NetController::shareNetController()
     return instance;
 }
 
-NetController::NetController() : d(std::make_unique<Private>())
+NetController::NetController() : NetController(&InterfaceTable::current) {}
+
+NetController::NetController(TableSource table) : d(std::make_unique<Private>())
 {
+    d->table = std::move(table);
     d->readSwitches();
 }
 
@@ -65,7 +69,7 @@ static void send(NetController& self, QList<Connection_Parser*>& queue, int& con
         for (Connection_Parser* c : dropped)
             c->deleteLater();
     }
-    auto* exchange = new Connection_Parser(a.connectID, a.urlType, a.isCustom, a.body, a.delegate, &self, &self);
+    Connection_Parser* exchange = self.newConnection(a.connectID, a.urlType, a.isCustom, a.body, a.delegate);
     if (!a.filePath.isEmpty())
         exchange->setFilePath(a.filePath);
     if (a.headers)
@@ -157,7 +161,18 @@ void NetController::removeAllData()
 
 QString NetController::getUrlStringWithUrlType(const QString& urlType, bool isCustom) const
 {
-    return InterfaceTable::current().getUrlStringWithUrlType(urlType, isCustom);
+    return interfaceTable().getUrlStringWithUrlType(urlType, isCustom);
+}
+
+InterfaceTable NetController::interfaceTable() const
+{
+    return d->table();
+}
+
+Connection_Parser* NetController::newConnection(int connectID, const QString& urlType, bool isCustom,
+                                                const QString& body, Connection_Parser_Delegate* delegate)
+{
+    return new Connection_Parser(connectID, urlType, isCustom, body, delegate, this, this);
 }
 
 void NetController::netLog(const QString& text) const

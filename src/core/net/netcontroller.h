@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/net/connection_parser_delegate.h"
+#include "core/net/interfacetable.h"
 
 #include <QList>
 #include <QMap>
@@ -12,8 +13,10 @@
 class Connection_Parser;
 
 // The single entry point through which screens talk to the bank's server:
-// requests run one at a time in send order, each with one callback.
-class NetController final : public QObject
+// requests run one at a time in send order, each with one callback. A
+// server of its own (the collection's) gets a manager of its own kind over
+// its own table, with the same queue.
+class NetController : public QObject
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(NetController)
@@ -61,9 +64,19 @@ public:
     // The queue as it is now (first = running), for diagnostics and tests.
     QList<Connection_Parser*> connectionArray() const;
 
+    // The table this manager's requests are resolved in, as it is now.
+    InterfaceTable interfaceTable() const;
+    // Makes the exchange of one send; the caller owns it.
+    virtual Connection_Parser* newConnection(int connectID, const QString& urlType, bool isCustom,
+                                             const QString& body, Connection_Parser_Delegate* delegate);
+
+protected:
+    using TableSource = std::function<InterfaceTable()>;
+    explicit NetController(TableSource table);
+    ~NetController() override;
+
 private:
     NetController();
-    ~NetController() override;
     struct Private;
     std::unique_ptr<Private> d;
 };

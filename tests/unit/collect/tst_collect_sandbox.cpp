@@ -1,3 +1,5 @@
+#include "collecttestenv.h"
+
 #include "sandbox/lib/collectstore.h"
 #include "sandbox/lib/sandboxadmin.h"
 #include "sandboxfixture.h"
@@ -20,6 +22,7 @@ private Q_SLOTS:
     void actionBatches_data();
     void actionBatches();
     void listCommand();
+    void phoneSendsArriveWhole();
 
 private:
     // One bank for all cases; each starts from empty collection tables.
@@ -160,6 +163,44 @@ void TestCollectSandbox::listCommand()
     QVERIFY(admin.listCollected({}, &out, &error));
     QCOMPARE(out.size(), 6);
     QCOMPARE(out.at(3), u"actions: 2 record(s) in 1 batch(es)"_s);
+}
+
+void TestCollectSandbox::phoneSendsArriveWhole()
+{
+    SandboxFixture& f = *m_bank;
+    CollectTestEnv env;
+    env.info.deviceModel = u"Phone A&B"_s;
+    env.apply(f.bank().baseUrl() + u"/collect"_s);
+    ZQClientCollect& collect = ZQClientCollect::share();
+    for (int i = 0; i < 18; ++i)
+        collect.collectClientInfoWithFunctionUserStat(u"登录成功"_s);
+    // A value that holds the end of a CDATA section.
+    collect.collectClientInfoWithFunctionUserStat(u"x]]><y>&z"_s);
+    collect.collectLaunchActions();
+    QVERIFY(CollectTestEnv::settle());
+    QCOMPARE(collect.getCollectedDataCount(), 0);
+
+    const CollectStore store(f.ctx().db);
+    const QList<CollectStore::Action> rows = store.actions(collect.device_id());
+    QCOMPARE(rows.size(), 20);
+    QVERIFY(rows.at(18).fields.contains(qMakePair(u"function_use_stat"_s, u"x]]><y>&z"_s)));
+    QVERIFY(rows.at(19).fields.contains(qMakePair(u"function_use_stat"_s, u"加载应用"_s)));
+    const QList<CollectStore::Device> devices = store.devices();
+    QCOMPARE(devices.size(), 1);
+    QVERIFY(devices.first().fields.contains(qMakePair(u"device_type"_s, u"Phone A&B"_s)));
+    QCOMPARE(Profile::current().preferenceString(u"basicSendSuccess"_s), u"1"_s);
+
+    // The administration command shows the same.
+    SandboxAdmin admin(f.ctx().settings);
+    QStringList out;
+    QString error;
+    QVERIFY2(admin.listCollected(collect.device_id(), &out, &error), qPrintable(error));
+    QCOMPARE(out.first(), u"basic information: 1 device(s)"_s);
+    QVERIFY(out.at(1).contains(u"device_type=Phone A&B\t"_s));
+    QCOMPARE(out.at(2), u"actions: 20 record(s) in 1 batch(es)"_s);
+    QVERIFY(out.at(21).contains(u"function_use_stat=x]]><y>&z\t"_s));
+    QCOMPARE(out.size(), 23);
+    CollectTestEnv::relaunch();
 }
 
 QTEST_GUILESS_MAIN(TestCollectSandbox)

@@ -6,6 +6,7 @@
 #include "core/net/netcontroller.h"
 #include "core/net/networkaccess.h"
 #include "fixtures/fixtureserver.h"
+#include "fixtures/stdoutcapture.h"
 
 #include <QJsonDocument>
 #include <QTemporaryFile>
@@ -81,31 +82,6 @@ void TestNetExchange::cleanupTestCase()
 {
     net().reset();
     m_server.reset();
-}
-
-// Runs f with the file descriptor fd (standard output or error) going to a
-// file; returns what was written.
-static QByteArray captureFd(int fd, const std::function<void()>& f)
-{
-    QTemporaryFile file;
-    if (!file.open())
-        return {};
-    fflush(stdout);
-    fflush(stderr);
-    const int saved = dup(fd);
-    dup2(file.handle(), fd);
-    f();
-    fflush(stdout);
-    fflush(stderr);
-    dup2(saved, fd);
-    close(saved);
-    file.seek(0);
-    return file.readAll();
-}
-
-static QByteArray captureStdout(const std::function<void()>& f)
-{
-    return captureFd(STDOUT_FILENO, f);
 }
 
 static const QByteArray kEnvelope = "<Data><errCode>000</errCode><errMsg></errMsg><responseBody><v>1</v></responseBody></Data>";
