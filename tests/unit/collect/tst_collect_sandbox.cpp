@@ -170,7 +170,13 @@ void TestCollectSandbox::phoneSendsArriveWhole()
     SandboxFixture& f = *m_bank;
     CollectTestEnv env;
     env.info.deviceModel = u"Phone A&B"_s;
-    env.apply(f.bank().baseUrl() + u"/collect"_s);
+    env.apply(f.bank().baseUrl());
+    // The collection table the sandbox writes for its phones.
+    DeploymentConfig config;
+    QString error;
+    QVERIFY2(config.load(f.bank().clientConfigPath(), &error), qPrintable(error));
+    DeploymentConfig::setCurrent(config);
+    CollectTestEnv::relaunch();
     ZQClientCollect& collect = ZQClientCollect::share();
     for (int i = 0; i < 18; ++i)
         collect.collectClientInfoWithFunctionUserStat(u"登录成功"_s);
@@ -193,7 +199,6 @@ void TestCollectSandbox::phoneSendsArriveWhole()
     // The administration command shows the same.
     SandboxAdmin admin(f.ctx().settings);
     QStringList out;
-    QString error;
     QVERIFY2(admin.listCollected(collect.device_id(), &out, &error), qPrintable(error));
     QCOMPARE(out.first(), u"basic information: 1 device(s)"_s);
     QVERIFY(out.at(1).contains(u"device_type=Phone A&B\t"_s));
