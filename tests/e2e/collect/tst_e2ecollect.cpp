@@ -3,34 +3,15 @@
 // tester would see it in the bank's administration command.
 
 #include "core/collect/clientactionfile.h"
+#include "fixtures/e2e/phoneprocess.h"
+#include "fixtures/e2e/sandboxprocess.h"
 
-#include <QDir>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-QString buildDir()
-{
-    const QString env = qEnvironmentVariable("TUMOPAY_BUILD_DIR");
-    return env.isEmpty() ? QStringLiteral(TUMOPAY_BUILD_DIR) : env;
-}
-QString sandboxPath() { return buildDir() + u"/sandbox/tumopay-sandbox"_s; }
-QString clientPath() { return buildDir() + u"/src/app/tumopay"_s; }
-
-void stop(QProcess& p)
-{
-    if (p.state() == QProcess::NotRunning)
-        return;
-    p.terminate();
-    if (!p.waitForFinished(10000))
-        p.kill();
-    p.waitForFinished(5000);
-}
-} // namespace
 
 class TestE2ECollect : public QObject
 {
@@ -50,46 +31,30 @@ private:
     QStringList collectList();
 
     QTemporaryDir m_dir;
-    QString m_state;
-    QString m_clientJson;
-    QProcess m_sandbox;
+    SandboxProcess m_sandbox;
 };
 
 void TestE2ECollect::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    m_state = m_dir.filePath(u"state"_s);
-    m_sandbox.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_sandbox.start(sandboxPath(), {u"--state"_s, m_state, u"--listen"_s, u"127.0.0.1:0"_s, u"--quiet"_s});
-    QVERIFY2(m_sandbox.waitForStarted(10000), qPrintable(m_sandbox.errorString()));
-    QByteArray out;
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            m_sandbox.waitForReadyRead(100);
-            out += m_sandbox.readAllStandardOutput();
-            return out.contains("client configuration: ") && out.endsWith('\n');
-        },
-        20000));
-    m_clientJson = m_state + u"/client.json"_s;
-    QVERIFY(QFile::exists(m_clientJson));
+    QString error;
+    QVERIFY2(m_sandbox.start(&error), qPrintable(error));
 }
 
 void TestE2ECollect::cleanupTestCase()
 {
-    stop(m_sandbox);
+    m_sandbox.stop();
 }
 
 bool TestE2ECollect::launch(const QString& profile, const QString& network, const std::function<bool()>& done)
 {
-    QProcess phone;
-    phone.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    phone.start(clientPath(), {u"--platform"_s, u"offscreen"_s, u"--profile"_s, profile, u"--config"_s, m_clientJson,
-                               u"--network"_s, network});
-    if (!phone.waitForStarted(10000))
+    PhoneProcess phone;
+    if (!phone.start(profile, m_sandbox.clientJson(), {u"--network"_s, network}))
         return false;
-    const bool ok = QTest::qWaitFor([&] { return done() || phone.state() != QProcess::Running; }, 30000) && done();
-    stop(phone);
-    return ok && phone.exitStatus() == QProcess::NormalExit && phone.exitCode() == 0;
+    const bool ok = QTest::qWaitFor([&] { return done() || !phone.isRunning(); }, 30000) && done();
+    const bool stillRunning = phone.isRunning();
+    phone.stop();
+    return ok && stillRunning;
 }
 
 QList<ClientActionRecord> TestE2ECollect::records(const QString& profile) const
@@ -105,7 +70,8 @@ QString TestE2ECollect::preference(const QString& profile, const QString& key) c
 QStringList TestE2ECollect::collectList()
 {
     QProcess admin;
-    admin.start(sandboxPath(), {u"--state"_s, m_state, u"collect"_s, u"list"_s});
+    admin.start(PhoneProcess::buildDir() + u"/sandbox/tumopay-sandbox"_s,
+                {u"--state"_s, m_sandbox.stateDir(), u"collect"_s, u"list"_s});
     if (!admin.waitForFinished(20000) || admin.exitCode() != 0)
         return {};
     return QString::fromUtf8(admin.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
