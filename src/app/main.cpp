@@ -1,6 +1,9 @@
 // tumopay: the phone client in a desktop window, with the simulator
 // controls beside the phone screen.
 
+#include "clientoptions.h"
+#include "displaysetup.h"
+
 #include "core/common/deploymentconfig.h"
 #include "core/common/profile.h"
 #include "core/security/primaryinterface.h"
@@ -8,7 +11,9 @@
 #include "platform/location/locationservices.h"
 #include "platform/network/networkstatusprobe.h"
 #include "platform/resources/resources.h"
+#include "platform/simulator/phonerestart.h"
 #include "platform/simulator/simulatorpanel.h"
+#include "platform/simulator/simulatorsetup.h"
 #include "platform/ui/phonescreen.h"
 #include "platform/ui/phonewindow.h"
 #include "platform/ui/uifont.h"
@@ -17,7 +22,6 @@
 #include "screens/shell/screenshotcatalog.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
 #include <QTimer>
@@ -27,6 +31,8 @@
 #include <memory>
 #include <sys/socket.h>
 #include <unistd.h>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 void complain(const QString& message)
@@ -47,7 +53,8 @@ void onSignal(int)
 // the termination steps still run; the handler only writes to a pipe.
 void quitOnSignals(QObject* context)
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalFds) != 0)
+    // Close-on-exec: a restarted phone makes its own.
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalFds) != 0)
         return;
     auto* notifier = new QSocketNotifier(g_signalFds[1], QSocketNotifier::Read, context);
     QObject::connect(notifier, &QSocketNotifier::activated, context, [] {
@@ -64,59 +71,43 @@ void quitOnSignals(QObject* context)
 }
 } // namespace
 
-int main(int argc, char** argv)
+// The phone from start to end; main() may then restart it in place.
+int run(int argc, char** argv)
 {
-    // The phone draws at device pixel ratio 2, on a real display as well as
-    // offscreen (screenshots at 2x).
-    if (qEnvironmentVariableIsEmpty("QT_SCALE_FACTOR"))
-        qputenv("QT_SCALE_FACTOR", "2");
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+
+    // Before the window system is touched: these work without a display.
+    ClientOptions options;
+    if (const auto status = options.answerHelpOrVersion(arguments))
+        return *status;
+    const int pointsHigh = ClientOptions::rawValue(arguments, u"screen"_s) == u"480"_s ? 480 : 568;
+    const QSize windowPoints = SimulatorSetup::windowPoints(pointsHigh);
+    DisplaySetup display;
+    if (const QString error = display.prepare(argc, argv, arguments, windowPoints); !error.isEmpty()) {
+        complain(error);
+        return 2;
+    }
 
     QApplication app(argc, argv);
+    display.applicationMade();
     QApplication::setApplicationName(QStringLiteral("tumopay"));
     QApplication::setApplicationDisplayName(QStringLiteral("Norvane快付"));
     QApplication::setApplicationVersion(QStringLiteral(TUMOPAY_VERSION));
+    PhoneRestart::setCommandLine(QCoreApplication::applicationFilePath(), arguments.mid(1));
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "The phone client of the shake-to-transfer service, in a phone window with simulator controls beside it."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const QCommandLineOption profileOption(QStringLiteral("profile"),
-        QStringLiteral("Keep preferences, documents, library and cookies under DIR (default: %1).")
-            .arg(Profile::defaultDirectory()),
-        QStringLiteral("DIR"));
-    const QCommandLineOption configOption(QStringLiteral("config"),
-        QStringLiteral("Read the deployment (interface table, keys, extra CA certificates) from FILE "
-                       "(default: the shipped one)."),
-        QStringLiteral("FILE"));
-    const QCommandLineOption screenOption(QStringLiteral("screen"),
-        QStringLiteral("Phone screen height in points: 568 (default) or 480."), QStringLiteral("568|480"),
-        QStringLiteral("568"));
-    const QCommandLineOption automationOption(QStringLiteral("automation"),
-        QStringLiteral("Listen for automation commands (JSON lines) on the local socket PATH."),
-        QStringLiteral("PATH"));
-    const QCommandLineOption screenshotsOption(QStringLiteral("screenshots"),
-        QStringLiteral("Render the home screen, the open drawer and every known screen to OUTDIR/<name>.png, then exit."),
-        QStringLiteral("OUTDIR"));
-    const QCommandLineOption locationOption(QStringLiteral("location"),
-        QStringLiteral("Put the simulated phone at LAT,LON (degrees); the simulator and automation can move it."),
-        QStringLiteral("LAT,LON"));
-    const QCommandLineOption networkOption(QStringLiteral("network"),
-        QStringLiteral("Start the simulated phone on this network: wifi, mobile or offline (the simulator and "
-                       "automation can change it)."),
-        QStringLiteral("wifi|mobile|offline"));
-    const QCommandLineOption onlyOption(QStringLiteral("only"),
-        QStringLiteral("With --screenshots: render only the screens NAME (comma-separated)."), QStringLiteral("NAME"));
-    const QCommandLineOption realAddressOption(QStringLiteral("real-hardware-address"),
-        QStringLiteral("Derive the device identifier from this machine's network interface instead of the "
-                       "profile's own simulated address (two profiles are then one phone to the bank)."));
-    // Taken by Qt itself before we parse; listed so that --help shows it.
-    const QCommandLineOption platformOption(QStringLiteral("platform"),
-        QStringLiteral("Qt platform plugin, e.g. offscreen for a run without a display."), QStringLiteral("NAME"));
-    parser.addOptions({profileOption, configOption, screenOption, automationOption, screenshotsOption, onlyOption, locationOption,
-                       realAddressOption, networkOption, platformOption});
+    QCommandLineParser& parser = options.parser();
     parser.process(app);
-
+    const QCommandLineOption& profileOption = options.profile;
+    const QCommandLineOption& configOption = options.config;
+    const QCommandLineOption& screenOption = options.screen;
+    const QCommandLineOption& automationOption = options.automation;
+    const QCommandLineOption& screenshotsOption = options.screenshots;
+    const QCommandLineOption& locationOption = options.location;
+    const QCommandLineOption& onlyOption = options.only;
+    const QCommandLineOption& realAddressOption = options.realHardwareAddress;
+    const QCommandLineOption& networkOption = options.network;
     if (!parser.positionalArguments().isEmpty()) {
         complain(QStringLiteral("unexpected argument '%1' (see tumopay --help)").arg(parser.positionalArguments().first()));
         return 2;
@@ -129,6 +120,10 @@ int main(int argc, char** argv)
         return 2;
     }
     PhoneScreen::setHeight(screenHeight);
+    if (parser.isSet(options.side) && parser.value(options.side) != u"left"_s && parser.value(options.side) != u"right"_s) {
+        complain(QStringLiteral("--side must be left or right, not '%1'").arg(parser.value(options.side)));
+        return 2;
+    }
 
     // The profile first: everything after may read preferences.
     if (parser.isSet(profileOption)) {
@@ -193,7 +188,16 @@ int main(int argc, char** argv)
     quitOnSignals(&delegate);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, [&delegate] { delegate.applicationWillTerminate(); });
     delegate.application();
+    // Two phones side by side: which is which.
+    delegate.window()->desktopWindow()->setWindowTitle(
+        u"tumopay — %1"_s.arg(QDir(Profile::current().directory()).dirName()));
+    SimulatorSetup::install(delegate.window());
     delegate.window()->addSimulatorWidget(new SimulatorPanel);
+    if (parser.isSet(options.side)) {
+        // Once the panel has given the window its width.
+        const int column = parser.value(options.side) == u"right"_s ? 1 : 0;
+        QTimer::singleShot(0, &delegate, [&delegate, column] { delegate.window()->placeInColumn(column, 2); });
+    }
 
     if (parser.isSet(screenshotsOption)) {
         const QStringList only = parser.value(onlyOption).split(QLatin1Char(','), Qt::SkipEmptyParts);
@@ -208,4 +212,14 @@ int main(int argc, char** argv)
         return failures.isEmpty() ? 0 : 1;
     }
     return app.exec();
+}
+
+int main(int argc, char** argv)
+{
+    const int status = run(argc, argv);
+    if (PhoneRestart::isRequested()) {
+        complain(PhoneRestart::exec());
+        return 1;
+    }
+    return status;
 }

@@ -1,5 +1,7 @@
 #include "core/common/notificationcenter.h"
 
+#include "core/common/eventlog.h"
+
 #include <algorithm>
 
 NotificationCenter& NotificationCenter::defaultCenter()
@@ -39,6 +41,7 @@ bool NotificationCenter::isObserving(const QObject* observer, const QString& nam
 
 void NotificationCenter::postNotification(const QString& name, const QVariant& object)
 {
+    EventLog::report(EventLog::Kind::Notification, QStringLiteral("通知 %1").arg(name), {{QStringLiteral("name"), name}});
     // Handlers may add or remove observers while we deliver: walk a snapshot
     // of ids and look each one up again before calling it.
     std::vector<quint64> ids;

@@ -1,6 +1,7 @@
 #include "core/net/connection_parser.h"
 
 #include "core/common/deploymentconfig.h"
+#include "core/common/eventlog.h"
 #include "core/net/netcontroller.h"
 #include "core/net/netlogmasker.h"
 #include "core/net/networkaccess.h"
@@ -49,6 +50,47 @@ bool isTransportFailure(QNetworkReply* reply)
 bool isSendableAddress(const QUrl& url)
 {
     return url.isValid() && !url.host().isEmpty() && (url.scheme() == u"http" || url.scheme() == u"https");
+}
+
+QString stateName(int netState)
+{
+    switch (netState) {
+    case Connection_Parser::TransportFailure: return QStringLiteral("网络失败");
+    case Connection_Parser::TimeLimit: return QStringLiteral("超时");
+    case Connection_Parser::ParseFailure: return QStringLiteral("解析失败");
+    case Connection_Parser::Stopped: return QStringLiteral("已停止");
+    case Connection_Parser::UnreadFormat: return QStringLiteral("格式未知");
+    case Connection_Parser::RawAnswer: return QStringLiteral("原始数据");
+    default: return {};
+    }
+}
+
+// The answer as the simulator's log shows it: the envelope's code, or the
+// network state when there is no tree to read.
+void reportAnswer(const QString& urlType, const Node& data, int netState, qint64 ms, bool cached)
+{
+    QString code;
+    if (netState == Connection_Parser::Success) {
+        code = data.stringByKey(QStringLiteral("Data/errCode"));
+        if (code.isEmpty())
+            code = data.stringByKey(QStringLiteral("data/errCode"));
+    }
+    QString what = netState == Connection_Parser::Success ? (code.isEmpty() ? QStringLiteral("无 errCode") : code)
+                                                          : stateName(netState);
+    if (cached)
+        what += QStringLiteral(", 缓存");
+    EventLog::report(EventLog::Kind::Answer, QStringLiteral("应答 %1: %2 (%3 ms)").arg(urlType, what).arg(ms),
+                     {{QStringLiteral("interface"), urlType},
+                      {QStringLiteral("netState"), netState},
+                      {QStringLiteral("code"), code},
+                      {QStringLiteral("ms"), double(ms)},
+                      {QStringLiteral("cached"), cached}});
+}
+
+void reportNotSent(const QString& urlType, const QString& why)
+{
+    EventLog::report(EventLog::Kind::Request, QStringLiteral("未发送 %1: %2").arg(urlType, why),
+                     {{QStringLiteral("interface"), urlType}, {QStringLiteral("sent"), false}, {QStringLiteral("reason"), why}});
 }
 } // namespace
 
@@ -181,6 +223,7 @@ void Connection_Parser::startConnect()
     if (m_isConnect)
         return;
     m_isConnect = true;
+    m_clock.start();
 
     if (m_netShare && m_netShare->hasCacheData(m_urlType)) {
         m_isExit = true;
@@ -194,6 +237,7 @@ void Connection_Parser::startConnect()
     // A name the table does not hold has no address to go to; its body
     // (a PIN block, say) must not leave the phone for whatever is there.
     if (m_filePath.isEmpty() && !(m_isKnown && isSendableAddress(QUrl(m_urlString)))) {
+        reportNotSent(m_urlType, m_isKnown ? QStringLiteral("地址无效") : QStringLiteral("接口表中没有"));
         failWithoutSending(m_isKnown ? QStringLiteral("request %1 not sent: its address is not an http(s) address")
                                            .arg(m_urlType)
                                      : QStringLiteral("request %1 not sent: the interface table does not hold it")
@@ -205,6 +249,7 @@ void Connection_Parser::startConnect()
     // would be refused by the server anyway; say why and send nothing.
     const QString missing = m_hasBody ? missingKeyFor(m_bodyString) : QString();
     if (!missing.isEmpty()) {
+        reportNotSent(m_urlType, QStringLiteral("缺少 %1").arg(missing));
         failWithoutSending(
             QStringLiteral("the deployment configuration has no %1; request %2 not sent").arg(missing, m_urlType));
         return;
@@ -212,6 +257,7 @@ void Connection_Parser::startConnect()
 
     if (m_filePath.isEmpty() && !NetworkAccess::isReachable()) {
         // The phone is offline: the transport fails without trying.
+        reportNotSent(m_urlType, QStringLiteral("无网络"));
         failWithoutSending({});
         return;
     }
@@ -236,6 +282,8 @@ void Connection_Parser::startConnect()
     }
     // Read as it comes, so that the limit on the answer bounds what is held.
     m_connection->setReadBufferSize(kReadChunkBytes);
+    EventLog::report(EventLog::Kind::Request, QStringLiteral("发送请求 %1").arg(m_urlType),
+                     {{QStringLiteral("interface"), m_urlType}, {QStringLiteral("sent"), true}});
     connect(m_connection, &QNetworkReply::metaDataChanged, this, &Connection_Parser::onMetaDataChanged);
     connect(m_connection, &QNetworkReply::readyRead, this, &Connection_Parser::onReadyRead);
     connect(m_connection, &QNetworkReply::finished, this, &Connection_Parser::onFinished);
@@ -427,6 +475,9 @@ void Connection_Parser::netForceStop(int)
 
 void Connection_Parser::finishWith(const Node& data, int netState)
 {
+    if (!m_isOver)
+        reportAnswer(m_urlType, data, netState, m_clock.isValid() ? m_clock.elapsed() : 0,
+                     m_netShare && m_isExit && m_filePath.isEmpty() && netState == Success);
     callBackWithConnectID(m_connectID, data, netState);
     // The callback may have removed this exchange; the manager only defers
     // its deletion, so the call below is safe either way.

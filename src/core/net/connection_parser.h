@@ -5,6 +5,7 @@
 #include "core/tree/node.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
@@ -135,4 +136,5 @@ private:
     QPointer<QNetworkReply> m_connection;
     QTimer* m_timer = nullptr;
     QByteArray m_receiveBuffer;
+    QElapsedTimer m_clock;   // since the start, for the event log
 };

@@ -1,5 +1,7 @@
 #include "shakedetector.h"
 
+#include "core/common/eventlog.h"
+
 #include <QPointer>
 #include <cmath>
 
@@ -63,6 +65,7 @@ void ShakeDetector::addSample(const AccelerationSample& sample)
         if (m_noticeFlag && m_noticeCout >= kRestSamples) {
             m_noticeCout = 0;
             m_noticeFlag = false;
+            EventLog::report(EventLog::Kind::Shake, QStringLiteral("摇动结束"), {{QStringLiteral("sample"), double(index)}});
             Q_EMIT shakeEnded(index);
             if (!alive)
                 return;
@@ -80,6 +83,7 @@ void ShakeDetector::addSample(const AccelerationSample& sample)
         m_changeCout = 0;
         m_noticeCout = 0;
         m_noticeFlag = true;
+        EventLog::report(EventLog::Kind::Shake, QStringLiteral("摇一摇已识别"), {{QStringLiteral("sample"), double(index)}});
         Q_EMIT shakeRecognised(index);
         if (!alive)
             return;

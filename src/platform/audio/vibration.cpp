@@ -1,5 +1,6 @@
 #include "vibration.h"
 
+#include "core/common/eventlog.h"
 #include "platform/ui/phonewindow.h"
 
 #include <QCoreApplication>
@@ -35,6 +36,7 @@ void Vibration::perform()
         m_handler();
     else
         shakePhoneWindow();
+    EventLog::report(EventLog::Kind::Sound, QStringLiteral("振动"));
     Q_EMIT vibrated();
 }
 

@@ -1,5 +1,6 @@
 #include "zqaudioplaymanager.h"
 
+#include "core/common/eventlog.h"
 #include "core/shake/sounddurations.h"
 #include "mediasoundplayer.h"
 #include "platform/resources/resources.h"
@@ -187,6 +188,7 @@ void ZQAudioPlayManager::startAudio(const QString& name)
             return;
         Vibration::vibrate();
         obj->playEngin()->play();
+        EventLog::report(EventLog::Kind::Sound, u"播放声音 %1"_s.arg(name), {{u"sound"_s, name}});
     });
 }
 

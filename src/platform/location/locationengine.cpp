@@ -1,5 +1,6 @@
 #include "locationengine.h"
 
+#include "core/common/eventlog.h"
 #include "core/common/localization.h"
 #include "core/common/notificationcenter.h"
 #include "core/common/profile.h"
@@ -21,6 +22,20 @@ bool agrees(double a, double b)
 {
     constexpr double kRounding = 1e-9;
     return std::fabs(a - b) < LocationEngine::kSteadyDegrees - kRounding;
+}
+
+QString failureText(QGeoPositionInfoSource::Error error)
+{
+    switch (error) {
+    case QGeoPositionInfoSource::AccessError:
+        return u"无权访问"_s;
+    case QGeoPositionInfoSource::ClosedError:
+        return u"定位服务关闭"_s;
+    case QGeoPositionInfoSource::UpdateTimeoutError:
+        return u"超时"_s;
+    default:
+        return u"未知错误"_s;
+    }
 }
 } // namespace
 
@@ -82,6 +97,7 @@ void LocationEngine::startLocationEngine()
             m_alertPresenter(message);
         else
             qWarning().noquote() << u"Location:"_s << message;
+        EventLog::report(EventLog::Kind::Location, u"定位失败: 定位服务关闭"_s, {{u"fix"_s, false}});
         NotificationCenter::defaultCenter().postNotification(kLocationFail);
     }
 }
@@ -104,6 +120,8 @@ void LocationEngine::locationManagerDidUpdateLocation(const QGeoPositionInfo& in
     mLocationFlag = true;
     if (m_locationManager)
         m_locationManager->stopUpdates();
+    EventLog::report(EventLog::Kind::Location, u"定位成功 %1, %2"_s.arg(fix.latitude(), 0, 'f', 6).arg(fix.longitude(), 0, 'f', 6),
+                     {{u"fix"_s, true}, {u"lat"_s, fix.latitude()}, {u"lon"_s, fix.longitude()}});
     NotificationCenter::defaultCenter().postNotification(kLocationSuccess, QVariant::fromValue(fix));
 }
 
@@ -115,6 +133,8 @@ void LocationEngine::locationManagerDidFail(QGeoPositionInfoSource::Error error)
         m_locationManager->stopUpdates();
     if (!mLocationFlag) {
         mLocationFlag = true;
+        EventLog::report(EventLog::Kind::Location, u"定位失败: %1"_s.arg(failureText(error)),
+                         {{u"fix"_s, false}, {u"error"_s, int(error)}});
         NotificationCenter::defaultCenter().postNotification(kLocationFail);
     }
 }

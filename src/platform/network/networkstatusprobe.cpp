@@ -1,5 +1,6 @@
 #include "networkstatusprobe.h"
 
+#include "core/common/eventlog.h"
 #include "core/net/networkaccess.h"
 
 #include <QNetworkInformation>
@@ -91,5 +92,7 @@ void NetworkStatusProbe::reportIfChanged()
     if (now == m_reported)
         return;
     m_reported = now;
+    static const QString names[] = {u"无网络"_s, u"Wi-Fi"_s, u"移动网络 4G"_s};
+    EventLog::report(EventLog::Kind::Network, u"网络: %1"_s.arg(names[int(now)]), {{u"type"_s, typeName(now)}});
     Q_EMIT networkTypeChanged(now);
 }

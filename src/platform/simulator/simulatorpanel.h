@@ -2,12 +2,14 @@
 
 #include <QWidget>
 
+class EventLogView;
 class QLabel;
 class QVBoxLayout;
 
 // The column of simulator controls beside the phone screen, the way a phone
-// emulator shows them: what features registered with Simulator, and a
-// screenshot button of its own.
+// emulator shows them: what features registered with Simulator (in a
+// scrolling list), the phone's own tools (screenshot into a folder the
+// tester chooses, restart), and the event log below.
 class SimulatorPanel : public QWidget
 {
     Q_OBJECT
@@ -20,11 +22,26 @@ public:
     // A short line under the controls ("截图已保存: ...").
     void showStatus(const QString& text);
 
-    static constexpr int kWidth = 220;
+    // Where screenshots go: the folder the tester chose (kept in the
+    // profile), else the profile's screenshots/.
+    QString screenshotFolder() const;
+    void setScreenshotFolder(const QString& folder);
+    static QString defaultScreenshotFolder();
+    // Saves the phone screen at 2x into the folder; returns the file, or ""
+    // when it could not (the status line says why).
+    QString saveScreenshot();
+
+    EventLogView* eventLog() const { return m_pEventLog; }
+
+    static constexpr int kWidth = 260;
 
 private:
-    void saveScreenshot();
+    QWidget* makePhoneTools();
+    void chooseScreenshotFolder();
+    void showScreenshotFolder();
 
     QVBoxLayout* m_controls;
+    QLabel* m_pFolderLabel = nullptr;
+    EventLogView* m_pEventLog;
     QLabel* m_status;
 };

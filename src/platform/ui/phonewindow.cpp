@@ -7,6 +7,8 @@
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QMenuBar>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -109,7 +111,37 @@ QWidget* PhoneWindow::desktopWindow() { return window(); }
 
 void PhoneWindow::addSimulatorWidget(QWidget* widget)
 {
-    if (m_panelLayout->count() == 0)
-        m_panelLayout->setContentsMargins(8, 8, 8, 8);
+    if (m_panelLayout->count() == 0) {
+        m_panelLayout->setContentsMargins(kPanelMargin, kPanelMargin, kPanelMargin, kPanelMargin);
+        // As tall as the phone, never taller: the window keeps the size its
+        // zoom was chosen for, and the panel's contents fill it.
+        m_panel->setFixedHeight(PhoneScreen::height());
+        m_panelLayout->setAlignment(Qt::Alignment());
+    }
     m_panelLayout->addWidget(widget);
+}
+
+QMenuBar* PhoneWindow::menuBar()
+{
+    if (!m_menuBar) {
+        m_menuBar = new QMenuBar(this);
+        m_menuBar->setObjectName(u"phoneMenuBar"_s);
+        // A native (global) menu bar would take no room; this one does, known in advance.
+        m_menuBar->setNativeMenuBar(false);
+        m_menuBar->setFixedHeight(kMenuBarHeight);
+        layout()->setMenuBar(m_menuBar);
+    }
+    return m_menuBar;
+}
+
+void PhoneWindow::placeInColumn(int column, int columns)
+{
+    QWidget* desktop = desktopWindow();
+    QScreen* screen = desktop->screen();
+    if (!screen || columns < 1 || column < 0 || column >= columns)
+        return;
+    const QRect free = screen->availableGeometry();
+    const int width = free.width() / columns;
+    const int frame = desktop->frameGeometry().width();
+    desktop->move(free.x() + column * width + std::max(0, (width - frame) / 2), free.y());
 }

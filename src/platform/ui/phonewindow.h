@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class ModalPresenter;
+class QMenuBar;
 class PhoneStatusBar;
 class QVBoxLayout;
 class UIViewController;
@@ -46,6 +47,17 @@ public:
     QVBoxLayout* simulatorPanelLayout() const { return m_panelLayout; }
     void addSimulatorWidget(QWidget* widget);
 
+    // Puts the desktop window at the top of column `column` (from 0) of
+    // `columns` equal columns of its screen's free area, centred in it: two
+    // phones stand side by side.
+    void placeInColumn(int column, int columns);
+
+    // The window's menu bar above phone and panel, made on first use.
+    QMenuBar* menuBar();
+    static constexpr int kMenuBarHeight = 30;
+    // Around the simulator panel, on each side.
+    static constexpr int kPanelMargin = 8;
+
 private:
     QWidget* m_screen;
     PhoneStatusBar* m_statusBar;
@@ -54,5 +66,6 @@ private:
     QWidget* m_panel;
     QVBoxLayout* m_panelLayout;
     ModalPresenter* m_presenter;
+    QMenuBar* m_menuBar = nullptr;
     QPointer<UIViewController> m_root;
 };
