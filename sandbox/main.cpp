@@ -1,5 +1,6 @@
 // tumopay-sandbox: the sandbox bank server and its administration commands.
 
+#include "core/common/commandlinehelp.h"
 #include "sandbox/lib/sandboxadmin.h"
 #include "sandbox/lib/sandboxbank.h"
 #include "sandbox/lib/sandboxsettings.h"
@@ -57,21 +58,10 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationVersion(QStringLiteral(TUMOPAY_VERSION));
 
     QCommandLineParser p;
-    p.setApplicationDescription(QStringLiteral(
-        "The sandbox bank: serves the phone client's whole protocol from a state folder.\n\n"
-        "Commands (default: serve):\n"
-        "  customers list                         list the customers\n"
-        "  customers add --user U --name N --mobile M [--account NO --balance 100.00 --alias A --branch B]\n"
-        "                [--is-bank 1] [--tolmar 0] [--user-type 1] [--set-tool 1]\n"
-        "                reads the login password and then the withdrawal password from standard input\n"
-        "  customers bind --user U --device D     mark a device as bound for a customer\n"
-        "  sms --mobile N                         text messages the running bank sent to N\n"
-        "  vcode --session S                      the last picture code of session S\n"
-        "  collect list [--device D]              what phones sent to the collection server (all, or D's)\n"
-        "  feedback list                          the feedback the bank received (time, type, name, title, mobile,\n"
-        "                                         e-mail, city, text), oldest first\n\n"
-        "Sandbox mode (on unless --no-sandbox-mode) offers the SMS outbox and picture codes to loopback "
-        "peers only."));
+    const QString description = QStringLiteral(
+        "The sandbox bank: serves the phone client's whole protocol from a state folder. Sandbox mode (on unless "
+        "--no-sandbox-mode) offers the SMS outbox and picture codes to loopback peers only.");
+    p.setApplicationDescription(description);
     p.addHelpOption();
     p.addVersionOption();
     const QCommandLineOption state(QStringLiteral("state"), QStringLiteral("State folder (database, keys, client.json)."),
@@ -100,9 +90,38 @@ int main(int argc, char** argv)
     const QCommandLineOption setTool(QStringLiteral("set-tool"), QStringLiteral("isSetTool flag."), QStringLiteral("F"));
     const QCommandLineOption device(QStringLiteral("device"), QStringLiteral("Device identifier."), QStringLiteral("D"));
     const QCommandLineOption session(QStringLiteral("session"), QStringLiteral("Session cookie value."), QStringLiteral("S"));
-    p.addOptions({state, listen, tls, config, allowRemote, noSandbox, quiet, user, name, mobile, account, balance,
-                  alias, branch, isBank, tolmar, userType, setTool, device, session});
+    const QList<QCommandLineOption> options = {state, listen, tls, config, allowRemote, noSandbox, quiet, user, name,
+                                               mobile, account, balance, alias, branch, isBank, tolmar, userType, setTool,
+                                               device, session};
+    p.addOptions(options);
     p.addPositionalArgument(QStringLiteral("command"), QStringLiteral("customers, sms, vcode, collect or feedback; none to serve."));
+    if (const auto asked = CommandLineHelp::requested(app.arguments().mid(1))) {
+        if (*asked == CommandLineHelp::Request::Version) {
+            say(QStringLiteral("tumopay-sandbox %1").arg(QStringLiteral(TUMOPAY_VERSION)));
+            return 0;
+        }
+        CommandLineHelp help(QStringLiteral("usage: tumopay-sandbox --state DIR [OPTIONS] [COMMAND]"), description);
+        help.addSection(QStringLiteral("commands (none: serve):"),
+                        {{QStringLiteral("customers list"), QStringLiteral("list the customers")},
+                         {QStringLiteral("customers add --user U --name N --mobile M [--account NO --balance 100.00 --alias A "
+                                         "--branch B] [--is-bank 1] [--tolmar 0] [--user-type 1] [--set-tool 1]"),
+                          QStringLiteral("add a customer; reads the login password, then the withdrawal password, from standard input")},
+                         {QStringLiteral("customers bind --user U --device D"), QStringLiteral("mark a device as bound for a customer")},
+                         {QStringLiteral("sms --mobile N"), QStringLiteral("text messages the running bank sent to N")},
+                         {QStringLiteral("vcode --session S"), QStringLiteral("the last picture code of session S")},
+                         {QStringLiteral("collect list [--device D]"),
+                          QStringLiteral("what phones sent to the collection server (all, or D's)")},
+                         {QStringLiteral("feedback list"),
+                          QStringLiteral("the feedback the bank received (time, type, name, title, mobile, e-mail, city, text), "
+                                         "oldest first")}});
+        QList<CommandLineHelp::Entry> entries = {{QStringLiteral("-h, --help"), QStringLiteral("Show this help and exit.")},
+                                                {QStringLiteral("-v, --version"), QStringLiteral("Show the version and exit.")}};
+        for (const QCommandLineOption& o : options)
+            entries.append(CommandLineHelp::entryFor(o));
+        help.addSection(QStringLiteral("options:"), entries);
+        CommandLineHelp::print(help.text());
+        return 0;
+    }
     p.process(app);
 
     if (!p.isSet(state)) {

@@ -1,5 +1,7 @@
 #include "clicommand.h"
 
+#include "core/common/commandlinehelp.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QTextStream>
@@ -41,11 +43,16 @@ static void printHelp()
 {
     auto cmds = CliRegistry::commands();
     std::sort(cmds.begin(), cmds.end(), [](const CliCommand& a, const CliCommand& b) { return a.name < b.name; });
-    Cli::out(QStringLiteral("usage: tumopay-cli COMMAND [ARGS...]\n\n"
-                            "Developer and support tool over the tumopay client library.\n\ncommands:"));
+    CommandLineHelp help(QStringLiteral("usage: tumopay-cli COMMAND [ARGS...]"),
+                         QStringLiteral("Developer and support tool over the tumopay client library."));
+    QList<CommandLineHelp::Entry> entries;
     for (const CliCommand& c : cmds)
-        Cli::out(QStringLiteral("  %1\n      %2").arg(c.usage, c.summary));
-    Cli::out(QStringLiteral("\n'tumopay-cli COMMAND --help' shows the usage of one command."));
+        entries.append({c.usage, c.summary});
+    help.addSection(QStringLiteral("commands:"), entries);
+    help.addSection(QStringLiteral("options:"), {{QStringLiteral("-h, --help"), QStringLiteral("Show this help and exit.")},
+                                                 {QStringLiteral("-v, --version"), QStringLiteral("Show the version and exit.")}});
+    help.setFooter(QStringLiteral("'tumopay-cli COMMAND --help' shows the usage of one command."));
+    CommandLineHelp::print(help.text());
 }
 
 int main(int argc, char** argv)
@@ -55,6 +62,10 @@ int main(int argc, char** argv)
     if (args.isEmpty() || args.first() == QStringLiteral("--help") || args.first() == QStringLiteral("-h")) {
         printHelp();
         return args.isEmpty() ? 2 : 0;
+    }
+    if (args.first() == QStringLiteral("--version") || args.first() == QStringLiteral("-v")) {
+        Cli::out(QStringLiteral("tumopay-cli %1").arg(QStringLiteral(TUMOPAY_VERSION)));
+        return 0;
     }
     const QString name = args.takeFirst();
     for (const CliCommand& c : CliRegistry::commands()) {
