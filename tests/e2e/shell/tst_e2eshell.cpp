@@ -4,6 +4,8 @@
 #include "fixtures/e2e/phoneprocess.h"
 #include "fixtures/e2e/sandboxprocess.h"
 
+#include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -51,9 +53,14 @@ private Q_SLOTS:
     void terminationSignalEndsTheEventLoop();
     void badOptionsExitWithAnError_data();
     void badOptionsExitWithAnError();
+    void helpAndVersionWithoutADisplay_data();
+    void helpAndVersionWithoutADisplay();
+    void noDisplayIsAClearError();
+    void zoomFromTheCommandLine_data();
+    void zoomFromTheCommandLine();
 
 private:
-    void start();
+    void start(const QStringList& extra = {});
     QJsonObject send(const QJsonObject& request);
 
     SandboxProcess m_bank;
@@ -89,14 +96,15 @@ void TestE2EShell::cleanup()
     m_client.reset();
 }
 
-void TestE2EShell::start()
+void TestE2EShell::start(const QStringList& extra)
 {
     PhoneProcess::acceptTerms(m_dir->filePath(QStringLiteral("profile")));
     m_client = std::make_unique<QProcess>();
     m_client->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_client->start(clientPath(), {QStringLiteral("--platform"), QStringLiteral("offscreen"), QStringLiteral("--automation"),
-                                   m_socketPath, QStringLiteral("--profile"), m_dir->filePath(QStringLiteral("profile")),
-                                   QStringLiteral("--config"), m_bank.clientJson()});
+    m_client->start(clientPath(), QStringList{QStringLiteral("--platform"), QStringLiteral("offscreen"), QStringLiteral("--automation"),
+                                              m_socketPath, QStringLiteral("--profile"), m_dir->filePath(QStringLiteral("profile")),
+                                              QStringLiteral("--config"), m_bank.clientJson()}
+                                      + extra);
     QVERIFY2(m_client->waitForStarted(10000), qPrintable(m_client->errorString()));
     m_socket = std::make_unique<QLocalSocket>();
     // The socket is there once the program has started listening.
@@ -227,6 +235,8 @@ void TestE2EShell::badOptionsExitWithAnError_data()
     QTest::newRow("profile is a file") << QStringList{QStringLiteral("--profile"), QStringLiteral("/proc/version")}
                                        << QStringLiteral("cannot use profile folder '/proc/version'");
     QTest::newRow("stray argument") << QStringList{QStringLiteral("extra")} << QStringLiteral("unexpected argument 'extra'");
+    QTest::newRow("zoom") << QStringList{QStringLiteral("--zoom"), QStringLiteral("120")} << QStringLiteral("--zoom must be 75, 100, 150, 200 or fit");
+    QTest::newRow("side") << QStringList{QStringLiteral("--side"), QStringLiteral("up")} << QStringLiteral("--side must be left or right");
 }
 
 void TestE2EShell::badOptionsExitWithAnError()
@@ -240,6 +250,106 @@ void TestE2EShell::badOptionsExitWithAnError()
     QCOMPARE(client.exitCode(), 2);
     const QString err = QString::fromUtf8(client.readAllStandardError());
     QVERIFY2(err.contains(message), qPrintable(err));
+}
+
+namespace {
+// The environment of a machine without a display.
+QProcessEnvironment withoutDisplay()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& name : {QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("QT_QPA_PLATFORM")})
+        env.remove(name);
+    return env;
+}
+} // namespace
+
+void TestE2EShell::helpAndVersionWithoutADisplay_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("argument");
+    const QString sandbox = buildDir() + QStringLiteral("/sandbox/tumopay-sandbox");
+    for (const QString& argument : {QStringLiteral("--help"), QStringLiteral("-h"), QStringLiteral("--version")}) {
+        QTest::addRow("tumopay %s", qPrintable(argument)) << clientPath() << argument;
+        QTest::addRow("tumopay-sandbox %s", qPrintable(argument)) << sandbox << argument;
+        QTest::addRow("tumopay-cli %s", qPrintable(argument)) << cliPath() << argument;
+    }
+}
+
+void TestE2EShell::helpAndVersionWithoutADisplay()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, argument);
+    QProcess p;
+    p.setProcessEnvironment(withoutDisplay());
+    p.start(program, {argument});
+    QVERIFY(p.waitForFinished(20000));
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 0);
+    const QString name = QFileInfo(program).fileName();
+    if (argument == QStringLiteral("--version")) {
+        QVERIFY2(out.startsWith(name + QStringLiteral(" ")), qPrintable(out));
+        return;
+    }
+    QVERIFY2(out.startsWith(QStringLiteral("usage: ") + name), qPrintable(out));
+    QVERIFY(out.contains(QStringLiteral("--help")));
+    QVERIFY(out.contains(QStringLiteral("--version")));
+    // One line per option or command: its name, then what it does; nothing
+    // wrapped onto a line of its own.
+    int entries = 0;
+    for (const QString& line : out.split(QLatin1Char('\n'))) {
+        QVERIFY2(!line.startsWith(QStringLiteral("   ")), qPrintable(line));
+        if (!line.startsWith(QStringLiteral("  ")))
+            continue;
+        ++entries;
+        QVERIFY2(line.indexOf(QStringLiteral("  "), 2) > 2, qPrintable(line));
+    }
+    QVERIFY(entries >= 3);
+}
+
+void TestE2EShell::noDisplayIsAClearError()
+{
+    QProcess p;
+    p.setProcessEnvironment(withoutDisplay());
+    p.start(clientPath(), {QStringLiteral("--profile"), m_dir->filePath(QStringLiteral("profile"))});
+    QVERIFY(p.waitForFinished(20000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 2);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QVERIFY2(err.contains(QStringLiteral("there is no display")) && err.contains(QStringLiteral("--platform offscreen")),
+             qPrintable(err));
+}
+
+void TestE2EShell::zoomFromTheCommandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("zoom");
+    QTest::addColumn<double>("ratio");
+    QTest::newRow("offscreen default: 2x") << QStringList{} << 200 << 2.0;
+    QTest::newRow("150") << QStringList{QStringLiteral("--zoom"), QStringLiteral("150")} << 150 << 1.5;
+    QTest::newRow("100") << QStringList{QStringLiteral("--zoom=100")} << 100 << 1.0;
+    // The offscreen screen is 800 x 600: two windows fit at no step.
+    QTest::newRow("fit") << QStringList{QStringLiteral("--zoom"), QStringLiteral("fit")} << 75 << 0.75;
+}
+
+void TestE2EShell::zoomFromTheCommandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, zoom);
+    QFETCH(double, ratio);
+    start(arguments);
+    if (QTest::currentTestFailed())
+        return;
+    const QJsonObject window = send({{QStringLiteral("cmd"), QStringLiteral("window")}});
+    QVERIFY2(window.value(QStringLiteral("ok")).toBool(), QJsonDocument(window).toJson().constData());
+    QCOMPARE(window.value(QStringLiteral("zoom")).toInt(), zoom);
+    QCOMPARE(window.value(QStringLiteral("devicePixelRatio")).toDouble(), ratio);
+    // Screenshots stay at 2x whatever the zoom.
+    const QString shot = m_dir->filePath(QStringLiteral("zoomed.png"));
+    QVERIFY(send({{QStringLiteral("cmd"), QStringLiteral("screenshot")}, {QStringLiteral("path"), shot}})
+                .value(QStringLiteral("ok"))
+                .toBool());
+    QCOMPARE(QImage(shot).size(), QSize(640, 1136));
 }
 
 QTEST_MAIN(TestE2EShell)
