@@ -82,6 +82,15 @@ public:
         return found;
     }
 
+    // The home screen, once the launch checks have passed.
+    bool waitForHome()
+    {
+        return cmd(u"wait"_s, {{u"text"_s, u"付款"_s}, {u"ms"_s, 20000}}).value(u"ok"_s).toBool()
+            && cmd(u"wait"_s, {{u"name"_s, u"ZQShakeLoadingView"_s}, {u"gone"_s, true}, {u"ms"_s, 20000}})
+                   .value(u"ok"_s)
+                   .toBool();
+    }
+
     // Waits for the phone to close the connection (it restarts), then connects again.
     bool reconnect(int ms = 30000)
     {
@@ -184,7 +193,7 @@ void TestE2EDesk::startDesk(const QString& size)
     QVERIFY(m_payer.connect(payer.captured(1)));
     QVERIFY(m_payee.connect(payee.captured(1)));
     for (Phone* p : {&m_payer, &m_payee})
-        QVERIFY(p->cmd(u"wait"_s, {{u"text"_s, u"付款"_s}, {u"ms"_s, 20000}}).value(u"ok"_s).toBool());
+        QVERIFY(p->waitForHome());
 }
 
 void TestE2EDesk::interrupt()
@@ -300,7 +309,7 @@ void TestE2EDesk::restartKeepsTheProcessAndTheProfile()
 
     // The old phone closes its socket; the new one, in the same process, opens it again.
     QVERIFY(m_payer.reconnect());
-    QVERIFY(m_payer.cmd(u"wait"_s, {{u"text"_s, u"付款"_s}, {u"ms"_s, 20000}}).value(u"ok"_s).toBool());
+    QVERIFY(m_payer.waitForHome());
     const QJsonObject after = m_payer.cmd(u"window"_s);
     QCOMPARE(qint64(after.value(u"pid"_s).toDouble()), pid);
     QVERIFY(after.value(u"whole"_s).toBool());
