@@ -25,6 +25,18 @@ if(TUMOPAY_SANITIZE)
   target_link_options(tumopay_options INTERFACE -fsanitize=${_sanitizers})
 endif()
 
+if(TUMOPAY_FUZZ)
+  # Coverage for libFuzzer in every library; the harnesses link the fuzzer itself.
+  # clang 14 leaves sized deallocation off, which gcc and the code take for granted.
+  target_compile_options(tumopay_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+    -fsized-deallocation)
+  target_link_options(tumopay_options INTERFACE -fsanitize=address,undefined)
+endif()
+if(TUMOPAY_TSAN)
+  target_compile_options(tumopay_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(tumopay_options INTERFACE -fsanitize=thread)
+endif()
+
 # tumopay_library(NAME DIR <folder> LIBS <deps...>)
 # A static library made of every source below DIR; areas add files without
 # touching any CMake file.

@@ -88,7 +88,18 @@ JourneyClient::Step JourneyClient::journey()
     const double latitude = 20.0 + (i % 300) * 0.05;
     const double longitude = 110.0 + (i / 300) * 0.05;
 
-    const Node login = m_payer->login(userId(i), kPassword);
+    // A picture code lost with a killed bank is an interruption, not a wrong code.
+    const QString vcode = m_payer->freshVcode();
+    if (vcode.isEmpty()) {
+        ++m_tally.interrupted;
+        QThread::msleep(100);
+        return Step::Again;
+    }
+    const Node login = m_payer->call(QStringLiteral("newLogin2"), {{QStringLiteral("userId"), userId(i)},
+                                                                    {QStringLiteral("rsaPin"), m_payer->pin(kPassword)},
+                                                                    {QStringLiteral("vCode"), vcode},
+                                                                    {QStringLiteral("version"), QStringLiteral("1.23")},
+                                                                    {QStringLiteral("deviceID"), payerDevice(i)}});
     if (code(login) != QLatin1String("000"))
         return unexpected(QStringLiteral("login"), *m_payer, login);
     const Node announced = m_payee->announce(m_seqId, latitude, longitude);
