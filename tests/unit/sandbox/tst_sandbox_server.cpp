@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkProxy>
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -37,6 +38,7 @@ QString codeOf(const QByteArray& xml) { return code(XmlTreeBuilder::parse(xml).t
 std::unique_ptr<QTcpSocket> connectFrom(const QString& source, int port)
 {
     auto s = std::make_unique<QTcpSocket>();
+    s->setProxy(QNetworkProxy::NoProxy);   // straight to the bank, no proxy look-up thread
     s->bind(QHostAddress(source));
     s->connectToHost(QHostAddress::LocalHost, quint16(port));
     s->waitForConnected(5000);
