@@ -33,7 +33,9 @@ if(TUMOPAY_FUZZ)
   target_link_options(tumopay_options INTERFACE -fsanitize=address,undefined)
 endif()
 if(TUMOPAY_TSAN)
-  target_compile_options(tumopay_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  # Asio's fenced blocks use fences the sanitizer does not model (gcc warns);
+  # its scheduler's locks order the handlers for the sanitizer all the same.
+  target_compile_options(tumopay_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer -Wno-tsan)
   target_link_options(tumopay_options INTERFACE -fsanitize=thread)
 endif()
 
