@@ -35,6 +35,10 @@ BankReply LoginDesk::getVcode(const BankCall& call)
         m_ctx.sessions->update(id, [&](Session& live) { live.vcode = code; });
         r.setSessionId = id;
     }
+    {
+        const QMutexLocker lock(&m_latestLock);
+        m_latestVcodeSession = id;
+    }
     r.body = VcodeImage::renderPng(code);
     r.contentType = QByteArrayLiteral("image/png");
     r.outcome = QStringLiteral("picture");
@@ -45,6 +49,16 @@ QString LoginDesk::peekVcode(const QString& sessionId)
 {
     const auto s = m_ctx.sessions->get(sessionId);
     return s ? s->vcode : QString();
+}
+
+QString LoginDesk::peekLatestVcode()
+{
+    QString id;
+    {
+        const QMutexLocker lock(&m_latestLock);
+        id = m_latestVcodeSession;
+    }
+    return id.isEmpty() ? QString() : peekVcode(id);
 }
 
 QString LoginDesk::mobileOfSession(const QString& sessionId)

@@ -3,6 +3,9 @@
 #include "sandbox/lib/bankcall.h"
 #include "sandbox/lib/bankreply.h"
 
+#include <QMutex>
+#include <QString>
+
 struct BankContext;
 struct Session;
 
@@ -23,9 +26,14 @@ public:
 
     // The picture code last served to a session (sandbox tools only).
     QString peekVcode(const QString& sessionId);
+    // The picture code last served to any session, for a test that drives a
+    // phone whose session it cannot see (sandbox tools only).
+    QString peekLatestVcode();
     // The customer's mobile number behind a session, for the SMS outbox.
     QString mobileOfSession(const QString& sessionId);
 
 private:
     BankContext& m_ctx;
+    QMutex m_latestLock;
+    QString m_latestVcodeSession;
 };

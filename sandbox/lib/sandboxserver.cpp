@@ -103,7 +103,9 @@ BankReply SandboxServer::sandboxTool(const QString& name, const BankCall& call, 
     if (name == QLatin1String("sandbox/health")) {
         o = QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("baseUrl"), m_ctx.baseUrl}};
     } else if (name == QLatin1String("sandbox/vcode")) {
-        o = QJsonObject{{QStringLiteral("vcode"), m_login.peekVcode(param("session"))}};
+        const QString code = q.hasQueryItem(QStringLiteral("latest")) ? m_login.peekLatestVcode()
+                                                                       : m_login.peekVcode(param("session"));
+        o = QJsonObject{{QStringLiteral("vcode"), code}};
     } else {
         QString mobile = param("mobile");
         if (mobile.isEmpty() && q.hasQueryItem(QStringLiteral("session")))

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryFile>
 #include <QTest>
@@ -139,6 +140,7 @@ private Q_SLOTS:
     void editedLaunchConfigurationIsServed();
     void clientConfigurationDescribesThisServer();
     void sandboxToolsNeedSandboxMode();
+    void latestPictureCodeOfAnySession();
     void tlsWithItsOwnAuthority();
     void logLinesCarryNoSecrets();
 };
@@ -1057,6 +1059,32 @@ void TestSandboxProtocol::sandboxToolsNeedSandboxMode()
     SandboxFixture remote([](SandboxSettings& s) { s.listenHost = QStringLiteral("0.0.0.0"); });
     QVERIFY(!remote.started());
     QVERIFY(remote.error().contains(QStringLiteral("loopback")));
+}
+
+void TestSandboxProtocol::latestPictureCodeOfAnySession()
+{
+    SandboxFixture f;
+    QVERIFY2(f.started(), qPrintable(f.error()));
+    auto first = f.phone(newDevice());
+    auto second = f.phone(newDevice());
+    auto latest = [&first] {
+        return QJsonDocument::fromJson(first->get(QStringLiteral("/sandbox/vcode?latest=1")))
+            .object()
+            .value(QStringLiteral("vcode"))
+            .toString();
+    };
+    QVERIFY(latest().isEmpty());
+    const QString a = first->freshVcode();
+    QCOMPARE(latest(), a);
+    const QString b = second->freshVcode();
+    QCOMPARE(latest(), b);
+    // Used by its login, the code is gone from the latest too.
+    second->call(QStringLiteral("newLogin2"), {{QStringLiteral("userId"), QStringLiteral("zhangsan")},
+                                                {QStringLiteral("rsaPin"), second->pin(QStringLiteral("abc12345"))},
+                                                {QStringLiteral("vCode"), b},
+                                                {QStringLiteral("version"), QStringLiteral("1.0")},
+                                                {QStringLiteral("deviceID"), second->deviceId()}});
+    QVERIFY(latest().isEmpty());
 }
 
 void TestSandboxProtocol::tlsWithItsOwnAuthority()
