@@ -1,11 +1,14 @@
 #include "sandbox/lib/pairingindex.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <new>
+#include <type_traits>
 #include <unordered_set>
 
 #ifdef __linux__
@@ -24,6 +27,14 @@ constexpr double kRad = kPi / 180.0;
 // also miss the TLB, which costs about as much again as the fetch itself.
 constexpr std::size_t kHugePage = std::size_t(2) << 20;
 constexpr std::size_t kMinSlots = 1024;
+// Blocks are powers of two from one cache line up; the largest that the
+// pool keeps for reuse, larger ones come and go alone.
+constexpr unsigned kSmallestBlockLog2 = 6;
+constexpr std::size_t kLargestPooledBlock = std::size_t(64) << 10;
+// Past this many announcements in one cell, one that comes out of time
+// order is appended instead of put in place: a bounded cost per insert,
+// and queries of that cell then scan its times.
+constexpr quint32 kOrderedLimit = 4096;
 
 // The one distance formula, with the first point's cosine worked out by the
 // caller so that a query pays it once.
@@ -34,124 +45,53 @@ inline double haversineFrom(double lat1, double lon1, double cosLat1, double lat
     const double a = sLat * sLat + cosLat1 * std::cos(lat2 * kRad) * sLon * sLon;
     return 2 * kEarthRadius * std::asin(std::min(1.0, std::sqrt(a)));
 }
+
+// Memory for the block pool: chunks of huge-page size and more are aligned
+// to it and advised to use huge pages, for the same reason as the table.
+class HugePageChunks final : public std::pmr::memory_resource
+{
+    void* do_allocate(std::size_t bytes, std::size_t alignment) override
+    {
+        if (bytes < kHugePage)
+            return ::operator new(bytes, std::align_val_t(std::max(alignment, alignof(std::max_align_t))));
+        void* p = nullptr;
+        if (posix_memalign(&p, kHugePage, bytes) != 0)
+            throw std::bad_alloc();
+#ifdef __linux__
+        madvise(p, bytes & ~(kHugePage - 1), MADV_HUGEPAGE);   // advice only
+#endif
+        return p;
+    }
+    void do_deallocate(void* p, std::size_t bytes, std::size_t alignment) override
+    {
+        if (bytes < kHugePage)
+            ::operator delete(p, bytes, std::align_val_t(std::max(alignment, alignof(std::max_align_t))));
+        else
+            std::free(p);
+    }
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+};
 } // namespace
 
-
-void PairingIndex::SlotsFree::operator()(Slot* p) const
-{
-    std::free(p);
-}
-
-PairingIndex::PairingIndex(double distanceMeters, qint64 timeWindowMs)
-    : m_distance(distanceMeters),
-      m_windowMs(std::max<qint64>(timeWindowMs, 1)),
-      m_cellDeg(std::max(2 * distanceMeters / kMetersPerDegreeMin, 1e-5))
-{
-    allocate(kMinSlots);
-}
-
-void PairingIndex::allocate(std::size_t slots)
-{
-    static_assert(sizeof(Slot) == 128);
-    const std::size_t bytes = slots * sizeof(Slot);
-    const std::size_t align = bytes >= kHugePage ? kHugePage : alignof(Slot);
-    auto* p = static_cast<Slot*>(std::aligned_alloc(align, bytes));
-    if (!p)
-        std::abort();   // out of memory: nothing sensible is left to do
-#ifdef __linux__
-    if (align == kHugePage)
-        madvise(p, bytes, MADV_HUGEPAGE);
-#endif
-    m_slots.reset(p);
-    m_tags = std::make_unique<quint8[]>(slots);   // zeroed: all free
-    m_capacity = slots;
-}
-
-quint64 PairingIndex::hash(CellKey k)
-{
-    quint64 x = k + 0x9E3779B97F4A7C15ull;   // splitmix64
-    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-    return x ^ (x >> 31);
-}
-
-std::size_t PairingIndex::findSlotFrom(CellKey k, quint8 tag, std::size_t i) const
-{
-    const std::size_t mask = m_capacity - 1;
-    for (;; i = (i + 1) & mask) {
-        const quint8 t = m_tags[i];
-        if (t == 0)
-            return kNone;
-        if (t == tag && m_slots[i].key == k)
-            return i;
-    }
-}
-
-std::size_t PairingIndex::findSlot(CellKey k) const
-{
-    const quint64 h = hash(k);
-    return findSlotFrom(k, tagOf(h), std::size_t(h) & (m_capacity - 1));
-}
-
-void PairingIndex::grow()
-{
-    std::unique_ptr<Slot[], SlotsFree> old = std::move(m_slots);
-    const std::unique_ptr<quint8[]> oldTags = std::move(m_tags);
-    const std::size_t oldCapacity = m_capacity;
-    allocate(oldCapacity * 2);
-    const std::size_t mask = m_capacity - 1;
-    for (std::size_t j = 0; j < oldCapacity; ++j) {
-        if (oldTags[j] == 0)
-            continue;
-        const Slot& s = old[j];
-        std::size_t i = std::size_t(hash(s.key)) & mask;
-        while (m_tags[i] != 0)
-            i = (i + 1) & mask;
-        m_slots[i] = s;
-        m_tags[i] = oldTags[j];
-    }
-}
-
-struct PairingIndex::Spill
+// Times ascending while `ordered`; entries in the same order.
+struct PairingIndex::Block
 {
     quint32 size;
-    quint32 capacity;
+    quint8 log2Bytes;
+    bool ordered;
 
+    std::size_t bytes() const { return std::size_t(1) << log2Bytes; }
+    quint32 capacity() const { return capacityFor(log2Bytes); }
+    static quint32 capacityFor(unsigned log2Bytes)
+    {
+        return quint32(((std::size_t(1) << log2Bytes) - sizeof(Block)) / (sizeof(qint64) + sizeof(Entry)));
+    }
     qint64* times() { return reinterpret_cast<qint64*>(this + 1); }
     const qint64* times() const { return reinterpret_cast<const qint64*>(this + 1); }
-    Entry* entries() { return reinterpret_cast<Entry*>(times() + capacity); }
-    const Entry* entries() const { return reinterpret_cast<const Entry*>(times() + capacity); }
+    Entry* entries() { return reinterpret_cast<Entry*>(times() + capacity()); }
+    const Entry* entries() const { return reinterpret_cast<const Entry*>(times() + capacity()); }
 
-    static Spill* make(quint32 capacity, const Spill* from)
-    {
-        auto* s = static_cast<Spill*>(std::malloc(sizeof(Spill) + capacity * (sizeof(qint64) + sizeof(Entry))));
-        if (!s)
-            std::abort();   // out of memory: nothing sensible is left to do
-        s->size = from ? from->size : 0;
-        s->capacity = capacity;
-        if (from) {
-            std::memcpy(s->times(), from->times(), from->size * sizeof(qint64));
-            std::memcpy(static_cast<void*>(s->entries()), from->entries(), from->size * sizeof(Entry));
-        }
-        return s;
-    }
-    static void push(Spill*& s, const Entry& e)
-    {
-        if (!s || s->size == s->capacity) {
-            Spill* bigger = make(s ? s->capacity * 2 : 4, s);
-            std::free(s);
-            s = bigger;
-        }
-        s->times()[s->size] = e.timeMs;
-        s->entries()[s->size] = e;
-        ++s->size;
-    }
-    Entry pop()
-    {
-        --size;
-        return entries()[size];
-    }
-    quint32 dropExpired(qint64 nowMs)   // how many were dropped
+    quint32 dropExpired(qint64 nowMs)   // how many were dropped; keeps the order
     {
         quint32 kept = 0;
         qint64* t = times();
@@ -169,35 +109,127 @@ struct PairingIndex::Spill
     }
 };
 
-static_assert(alignof(PairingIndex::Entry) <= sizeof(qint64));
+static_assert(sizeof(PairingIndex::Entry) % alignof(qint64) == 0);
+
+void PairingIndex::SlotsFree::operator()(Slot* p) const
+{
+    std::free(p);
+}
+
+PairingIndex::PairingIndex(double distanceMeters, qint64 timeWindowMs)
+    : m_distance(distanceMeters),
+      m_windowMs(std::max<qint64>(timeWindowMs, 1)),
+      m_cellDeg(std::max(2 * distanceMeters / kMetersPerDegreeMin, 1e-5)),
+      m_blockPages(std::make_unique<HugePageChunks>()),
+      m_blocks(std::make_unique<std::pmr::unsynchronized_pool_resource>(
+          std::pmr::pool_options{std::size_t(1) << 15, kLargestPooledBlock}, m_blockPages.get()))
+{
+    static_assert(sizeof(Block) + sizeof(qint64) + sizeof(Entry) == std::size_t(1) << kSmallestBlockLog2,
+                  "a lone announcement fills one cache line");
+    allocate(kMinSlots);
+}
 
 PairingIndex::~PairingIndex()
 {
     for (std::size_t i = 0; i < m_capacity; ++i)
-        if (m_tags[i] != 0)
-            std::free(m_slots[i].spill);
+        if (m_slots[i].block)
+            freeBlock(m_slots[i].block);
+}
+
+void PairingIndex::allocate(std::size_t slots)
+{
+    const std::size_t bytes = slots * sizeof(Slot);
+    const std::size_t align = bytes >= kHugePage ? kHugePage : 64;
+    auto* p = static_cast<Slot*>(std::aligned_alloc(align, bytes));
+    if (!p)
+        std::abort();   // out of memory: nothing sensible is left to do
+#ifdef __linux__
+    if (align == kHugePage)
+        madvise(p, bytes, MADV_HUGEPAGE);
+#endif
+    std::memset(static_cast<void*>(p), 0, bytes);   // all free
+    m_slots.reset(p);
+    m_capacity = slots;
+}
+
+PairingIndex::Block* PairingIndex::makeBlock(quint32 capacity)
+{
+    unsigned log2 = kSmallestBlockLog2;
+    while (Block::capacityFor(log2) < capacity)
+        ++log2;
+    auto* b = static_cast<Block*>(m_blocks->allocate(std::size_t(1) << log2, 64));
+    b->size = 0;
+    b->log2Bytes = quint8(log2);
+    b->ordered = true;
+    return b;
+}
+
+void PairingIndex::freeBlock(Block* b)
+{
+    m_blocks->deallocate(b, b->bytes(), 64);
+}
+
+quint64 PairingIndex::hash(CellKey k)
+{
+    quint64 x = k + 0x9E3779B97F4A7C15ull;   // splitmix64
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
+std::size_t PairingIndex::findSlotFrom(CellKey k, std::size_t i) const
+{
+    const std::size_t mask = m_capacity - 1;
+    for (;; i = (i + 1) & mask) {
+        const Slot& s = m_slots[i];
+        if (!s.block)
+            return kNone;
+        if (s.key == k)
+            return i;
+    }
+}
+
+std::size_t PairingIndex::findSlot(CellKey k) const
+{
+    return findSlotFrom(k, std::size_t(hash(k)) & (m_capacity - 1));
+}
+
+void PairingIndex::grow()
+{
+    std::unique_ptr<Slot[], SlotsFree> old = std::move(m_slots);
+    const std::size_t oldCapacity = m_capacity;
+    allocate(oldCapacity * 2);
+    const std::size_t mask = m_capacity - 1;
+    for (std::size_t j = 0; j < oldCapacity; ++j) {
+        const Slot& s = old[j];
+        if (!s.block)
+            continue;
+        std::size_t i = std::size_t(hash(s.key)) & mask;
+        while (m_slots[i].block)
+            i = (i + 1) & mask;
+        m_slots[i] = s;
+    }
 }
 
 void PairingIndex::eraseSlot(std::size_t i)
 {
-    std::free(m_slots[i].spill);
-    m_slots[i].spill = nullptr;
+    freeBlock(m_slots[i].block);
+    m_slots[i].block = nullptr;
     // Backward-shift deletion keeps every probe sequence unbroken.
     const std::size_t mask = m_capacity - 1;
     std::size_t j = i;
     for (;;) {
         j = (j + 1) & mask;
-        if (m_tags[j] == 0)
+        if (!m_slots[j].block)
             break;
         const std::size_t k = std::size_t(hash(m_slots[j].key)) & mask;
         const bool between = i <= j ? (i < k && k <= j) : (i < k || k <= j);
         if (between)
             continue;
         m_slots[i] = m_slots[j];
-        m_tags[i] = m_tags[j];
+        m_slots[j].block = nullptr;
         i = j;
     }
-    m_tags[i] = 0;
     --m_used;
 }
 
@@ -219,30 +251,53 @@ PairingIndex::CellKey PairingIndex::cellOf(double lat, double lon) const
     return key(latCell(lat), lonCell(lon));
 }
 
+void PairingIndex::addTo(Slot& s, const Entry& e)
+{
+    Block* b = s.block;
+    if (b->size == b->capacity()) {
+        Block* bigger = makeBlock(b->capacity() + 1);
+        bigger->size = b->size;
+        bigger->ordered = b->ordered;
+        std::memcpy(bigger->times(), b->times(), b->size * sizeof(qint64));
+        std::memcpy(static_cast<void*>(bigger->entries()), b->entries(), b->size * sizeof(Entry));
+        freeBlock(b);
+        s.block = b = bigger;
+    }
+    qint64* times = b->times();
+    Entry* entries = b->entries();
+    quint32 at = b->size;
+    // Announcements come in about the order they were made, so the place is
+    // nearly always the end.
+    if (b->ordered && at > 0 && times[at - 1] > e.timeMs) {
+        if (b->size >= kOrderedLimit) {
+            b->ordered = false;
+        } else {
+            at = quint32(std::upper_bound(times, times + b->size, e.timeMs) - times);
+            std::memmove(times + at + 1, times + at, (b->size - at) * sizeof(qint64));
+            std::memmove(static_cast<void*>(entries + at + 1), entries + at, (b->size - at) * sizeof(Entry));
+        }
+    }
+    times[at] = e.timeMs;
+    entries[at] = e;
+    ++b->size;
+}
+
 void PairingIndex::insert(const Entry& e)
 {
     const CellKey k = cellOf(e.latitude, e.longitude);
     std::unique_lock lock(m_mutex);
     if (const std::size_t at = findSlot(k); at != kNone) {
-        Slot& s = m_slots[at];
-        if (s.count < kInline) {
-            s.first[s.count++] = e;
-        } else {
-            Spill::push(s.spill, e);
-        }
+        addTo(m_slots[at], e);
     } else {
         if ((m_used + 1) * 2 > m_capacity)
             grow();
         const std::size_t mask = m_capacity - 1;
-        const quint64 h = hash(k);
-        std::size_t i = std::size_t(h) & mask;
-        while (m_tags[i] != 0)
+        std::size_t i = std::size_t(hash(k)) & mask;
+        while (m_slots[i].block)
             i = (i + 1) & mask;
-        m_tags[i] = tagOf(h);
         m_slots[i].key = k;
-        m_slots[i].spill = nullptr;
-        m_slots[i].count = 1;
-        m_slots[i].first[0] = e;
+        m_slots[i].block = makeBlock(1);
+        addTo(m_slots[i], e);
         ++m_used;
     }
     m_expiries.push({e.expiresMs, k});
@@ -277,111 +332,145 @@ std::vector<PairingIndex::Match> PairingIndex::query(double latitude, double lon
     // A cheap box test spares most entries the great-circle distance.
     const double boxLat = dLat * 1.01;
     const double boxLon = dLon * 1.01;
+    const qint64 earliest = timeMs - m_windowMs;
+    const qint64 latest = timeMs + m_windowMs;
 
-    std::vector<Match> found;
+    // Near the pole a degree of longitude shrinks fast; elsewhere a plane
+    // through the query point is as good as the sphere for a kilometre or so.
+    const bool flat = std::abs(latitude) <= 80.0 && m_distance <= 20000.0;
+    const double sinLat = std::sin(latitude * kRad);
+
+    // Matches gather on the stack, one per group (its newest announcement);
+    // past its room they pile up unsorted and are sorted out at the end.
+    constexpr int kOnStack = 32;
+    static_assert(std::is_trivially_copyable_v<Match> && std::is_trivially_destructible_v<Match>);
+    alignas(Match) unsigned char room[kOnStack * sizeof(Match)];   // left unset: most queries match nothing
+    Match* const stack = reinterpret_cast<Match*>(room);
+    int stacked = 0;
+    std::vector<Match> more;
+    const auto newer = [](const Entry& a, const Entry& b) {
+        return a.timeMs != b.timeMs ? a.timeMs > b.timeMs : a.id > b.id;
+    };
+    auto keep = [&](const Entry& e, double d) {
+        for (int i = 0; i < stacked; ++i) {
+            if (stack[i].entry.groupKey == e.groupKey) {
+                if (newer(e, stack[i].entry))
+                    stack[i] = {e, d};
+                return;
+            }
+        }
+        if (stacked < kOnStack)
+            new (stack + stacked++) Match{e, d};
+        else
+            more.push_back({e, d});
+    };
+    // The times are checked before: only what they cannot tell.
     auto consider = [&](const Entry& e) {
-        if (e.expiresMs <= nowMs || std::llabs(e.timeMs - timeMs) > m_windowMs)
+        if (e.expiresMs <= nowMs)
             return;
-        if (std::abs(e.latitude - latitude) > boxLat)
+        const double dLatDeg = e.latitude - latitude;
+        if (std::abs(dLatDeg) > boxLat)
             return;
         double dl = std::abs(e.longitude - longitude);
         if (dl > 180.0)
             dl = 360.0 - dl;
         if (dl > boxLon)
             return;
-        const double d = haversineFrom(latitude, longitude, cosLat, e.latitude, e.longitude);
+        double d;
+        if (flat) {
+            // The cosine at the middle latitude from the query's own, to the
+            // second order; the error is far below a millimetre at these
+            // distances, and the great circle decides any that come close.
+            const double h = dLatDeg * kRad / 2;
+            const double cosMid = cosLat - sinLat * h - cosLat * h * h / 2;
+            const double y = dLatDeg * kRad;
+            const double x = dl * kRad * cosMid;
+            d = kEarthRadius * std::sqrt(x * x + y * y);
+            if (std::abs(d - m_distance) <= 1e-5 * m_distance + 1e-3)
+                d = haversineFrom(latitude, longitude, cosLat, e.latitude, e.longitude);
+        } else {
+            d = haversineFrom(latitude, longitude, cosLat, e.latitude, e.longitude);
+        }
         if (d <= m_distance)
-            found.push_back({e, d});
+            keep(e, d);
     };
     {
         std::shared_lock lock(m_mutex);
-        // Gather the cells first, find their slots by tag alone and fetch
-        // those lines together: a cell's first entry comes with its slot, so
-        // one round trip serves most queries, and empty cells cost none.
+        // Gather the cells first and fetch their slots together, then their
+        // blocks together: two round trips serve a query however many cells
+        // it looks at.
         constexpr int kBatch = 64;
         const std::size_t mask = m_capacity - 1;
         CellKey keys[kBatch];
-        std::size_t at[kBatch];
-        quint8 tags[kBatch];
+        std::size_t homes[kBatch];
+        const Block* blocks[kBatch];
         int n = 0;
-        quint64 hashes[kBatch];
         auto flush = [&] {
-            // The home slot along with its tag: a cell is nearly always
-            // found there, so its line need not wait for the tag.
             for (int i = 0; i < n; ++i) {
-                hashes[i] = hash(keys[i]);
-                const std::size_t j = std::size_t(hashes[i]) & mask;
-                __builtin_prefetch(&m_tags[j]);
-                const char* line = reinterpret_cast<const char*>(&m_slots[j]);
-                __builtin_prefetch(line);
-                __builtin_prefetch(line + 64);
+                homes[i] = std::size_t(hash(keys[i])) & mask;
+                __builtin_prefetch(&m_slots[homes[i]]);
             }
             for (int i = 0; i < n; ++i) {
-                const quint64 h = hashes[i];
-                tags[i] = tagOf(h);
-                // Every slot whose tag matches, so that a false match costs
-                // no extra round trip.
-                at[i] = kNone;
-                for (std::size_t j = std::size_t(h) & mask; m_tags[j] != 0; j = (j + 1) & mask) {
-                    if (m_tags[j] != tags[i])
-                        continue;
-                    if (at[i] == kNone)
-                        at[i] = j;
-                    const char* line = reinterpret_cast<const char*>(&m_slots[j]);
+                const std::size_t at = findSlotFrom(keys[i], homes[i]);
+                blocks[i] = at == kNone ? nullptr : m_slots[at].block;
+                if (blocks[i]) {
+                    __builtin_prefetch(blocks[i]);
+                    __builtin_prefetch(reinterpret_cast<const char*>(blocks[i]) + 64);
+                }
+            }
+            // A crowded cell's times all at once, so that its search does
+            // not wait on one line after another, and its newest entries,
+            // which a query of the present moment wants.
+            for (int i = 0; i < n; ++i) {
+                const Block* b = blocks[i];
+                if (!b || b->size <= 1)
+                    continue;
+                const char* end = reinterpret_cast<const char*>(b->times() + b->size);
+                for (const char* line = reinterpret_cast<const char*>(b) + 128; line < end; line += 64)
                     __builtin_prefetch(line);
-                    __builtin_prefetch(line + 64);
+                const Entry* newest = b->entries() + b->size;
+                const char* from = reinterpret_cast<const char*>(newest - std::min<quint32>(b->size, 24));
+                for (const char* line = from; line < reinterpret_cast<const char*>(newest); line += 64)
+                    __builtin_prefetch(line);
+            }
+            quint32 firsts[kBatch], lasts[kBatch];
+            for (int i = 0; i < n; ++i) {
+                const Block* b = blocks[i];
+                firsts[i] = lasts[i] = 0;
+                if (!b)
+                    continue;
+                const qint64* times = b->times();
+                quint32 first = 0, last = b->size;
+                if (b->ordered) {
+                    // Only the run whose times fit the window.
+                    first = quint32(std::lower_bound(times, times + b->size, earliest) - times);
+                    last = quint32(std::upper_bound(times + first, times + b->size, latest) - times);
+                }
+                firsts[i] = first;
+                lasts[i] = last;
+                if (last - first > 1) {
+                    const char* begin = reinterpret_cast<const char*>(b->entries() + first);
+                    const char* end = reinterpret_cast<const char*>(b->entries() + last);
+                    for (const char* line = begin; line < end; line += 64)
+                        __builtin_prefetch(line);
                 }
             }
             for (int i = 0; i < n; ++i) {
-                if (at[i] != kNone)
-                    at[i] = findSlotFrom(keys[i], tags[i], at[i]);
-                if (at[i] != kNone && m_slots[at[i]].spill)
-                    __builtin_prefetch(m_slots[at[i]].spill);
-            }
-            // Crowded cells: all their times at once, then only the entries
-            // whose time fits, again all at once.
-            bool spills = false;
-            for (int i = 0; i < n; ++i) {
-                if (at[i] == kNone || !m_slots[at[i]].spill)
+                const Block* b = blocks[i];
+                if (!b)
                     continue;
-                spills = true;
-                const Spill* spill = m_slots[at[i]].spill;
-                const char* begin = reinterpret_cast<const char*>(spill);
-                const char* end = reinterpret_cast<const char*>(spill->times() + spill->size);
-                for (const char* line = begin + 64; line < end; line += 64)
-                    __builtin_prefetch(line);
-            }
-            constexpr int kPending = 128;
-            const Entry* pending[kPending];
-            int pendingCount = 0;
-            if (spills) {
-                for (int i = 0; i < n; ++i) {
-                    if (at[i] == kNone || !m_slots[at[i]].spill)
-                        continue;
-                    const Spill* spill = m_slots[at[i]].spill;
-                    const qint64* times = spill->times();
-                    for (quint32 k = 0; k < spill->size; ++k) {
-                        if (std::llabs(times[k] - timeMs) > m_windowMs)
-                            continue;
-                        const Entry* e = spill->entries() + k;
-                        if (pendingCount < kPending) {
-                            __builtin_prefetch(e);
-                            pending[pendingCount++] = e;
-                        } else {
-                            consider(*e);
-                        }
-                    }
+                const Entry* entries = b->entries();
+                if (b->ordered) {
+                    for (quint32 k = firsts[i]; k < lasts[i]; ++k)
+                        consider(entries[k]);
+                    continue;
+                }
+                const qint64* times = b->times();
+                for (quint32 k = firsts[i]; k < lasts[i]; ++k) {
+                    if (times[k] >= earliest && times[k] <= latest)
+                        consider(entries[k]);
                 }
             }
-            for (int i = 0; i < n; ++i) {
-                if (at[i] == kNone)
-                    continue;
-                const Slot& s = m_slots[at[i]];
-                for (quint32 k = 0; k < s.count; ++k)
-                    consider(s.first[k]);
-            }
-            for (int i = 0; i < pendingCount; ++i)
-                consider(*pending[i]);
             n = 0;
         };
         for (qint32 la = lat0; la <= lat1; ++la)
@@ -393,18 +482,23 @@ std::vector<PairingIndex::Match> PairingIndex::query(double latitude, double lon
                 }
         flush();
     }
-    // Newest announcement per group wins; then nearest first.
-    if (found.size() > 1) {
-        std::sort(found.begin(), found.end(), [](const Match& a, const Match& b) {
+    std::vector<Match> found;
+    found.reserve(size_t(stacked) + more.size());
+    found.insert(found.end(), stack, stack + stacked);
+    if (!more.empty()) {
+        // Newest announcement per group wins.
+        found.insert(found.end(), more.begin(), more.end());
+        std::sort(found.begin(), found.end(), [&](const Match& a, const Match& b) {
             if (a.entry.groupKey != b.entry.groupKey)
                 return a.entry.groupKey < b.entry.groupKey;
-            if (a.entry.timeMs != b.entry.timeMs)
-                return a.entry.timeMs > b.entry.timeMs;
-            return a.entry.id > b.entry.id;
+            return newer(a.entry, b.entry);
         });
         found.erase(std::unique(found.begin(), found.end(),
                                 [](const Match& a, const Match& b) { return a.entry.groupKey == b.entry.groupKey; }),
                     found.end());
+    }
+    // Nearest first.
+    if (found.size() > 1) {
         std::sort(found.begin(), found.end(), [](const Match& a, const Match& b) {
             if (a.distanceMeters != b.distanceMeters)
                 return a.distanceMeters < b.distanceMeters;
@@ -427,28 +521,21 @@ void PairingIndex::purgeExpired(qint64 nowMs)
         const std::size_t i = findSlot(k);
         if (i == kNone)
             continue;
-        Slot& s = m_slots[i];
-        Spill* rest = s.spill;
-        if (rest)
-            m_size -= rest->dropExpired(nowMs);
-        quint32 live = 0;
-        for (quint32 j = 0; j < s.count; ++j) {
-            if (s.first[j].expiresMs > nowMs)
-                s.first[live++] = s.first[j];
-            else
-                --m_size;
-        }
-        // Refill the inline places from the spill.
-        while (live < quint32(kInline) && rest && rest->size > 0)
-            s.first[live++] = rest->pop();
-        s.count = live;
-        if (live == 0) {
+        Block* b = m_slots[i].block;
+        m_size -= b->dropExpired(nowMs);
+        if (b->size == 0) {
             eraseSlot(i);
             continue;
         }
-        if (rest && rest->size == 0) {
-            std::free(rest);
-            s.spill = nullptr;
+        // A crowd that left gives its room back.
+        if (b->log2Bytes > kSmallestBlockLog2 && b->size <= Block::capacityFor(b->log2Bytes - 2u)) {
+            Block* smaller = makeBlock(b->size);
+            smaller->size = b->size;
+            smaller->ordered = b->ordered;
+            std::memcpy(smaller->times(), b->times(), b->size * sizeof(qint64));
+            std::memcpy(static_cast<void*>(smaller->entries()), b->entries(), b->size * sizeof(Entry));
+            freeBlock(b);
+            m_slots[i].block = smaller;
         }
     }
 }

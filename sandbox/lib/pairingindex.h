@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QtGlobal>
-#include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <memory_resource>
 #include <queue>
 #include <shared_mutex>
 #include <vector>
@@ -11,10 +11,13 @@
 // In-memory index of live payee announcements by place and time: a grid of
 // cells twice the pairing distance wide, so that a query looks at the two to
 // six cells around the payer instead of every announcement; a heap in expiry
-// order lets the purge drop what ran out without a scan. Each cell is a slot
-// of an open-addressing table holding its first two announcements; a tag
-// byte per slot tells which slots may hold a cell, so a query waits only on
-// the lines of occupied cells, and fetches them all at once.
+// order lets the purge drop what ran out without a scan.
+//
+// The grid is an open-addressing table of small slots (a cell and its block)
+// and each cell keeps its announcements in one block ordered by time, their
+// times packed ahead of them: a query finds the few whose time fits by a
+// binary search, so a crowded cell costs little more than an empty one, and
+// a lone announcement shares one cache line with its time.
 // Safe for concurrent use.
 class PairingIndex final
 {
@@ -60,19 +63,12 @@ private:
     qint32 lonCell(double lon) const;
     static CellKey key(qint32 latCell, qint32 lonCell);
 
-    // A crowded cell's further entries in one block: its size, then the
-    // times packed together so that a query skips those outside its window
-    // touching only the times, then the entries.
-    struct Spill;
-    // Two cache lines: nearly every cell holds one or two announcements,
-    // which then need no fetch beyond the slot; the rest spill, one fetch on.
-    static constexpr int kInline = 2;
-    struct alignas(128) Slot
+    // A cell's announcements: its size, then their times, then the entries.
+    struct Block;
+    struct Slot
     {
         CellKey key;
-        Spill* spill;     // owned; null when all entries are inline
-        quint32 count;    // entries inline
-        Entry first[kInline];
+        Block* block;   // null marks a free slot
     };
     struct SlotsFree
     {
@@ -86,21 +82,25 @@ private:
     };
 
     static quint64 hash(CellKey k);
-    static quint8 tagOf(quint64 h) { return std::max<quint8>(quint8(h >> 56), 1); }   // 0 marks a free slot
     std::size_t findSlot(CellKey k) const;   // the slot holding k, or npos
-    std::size_t findSlotFrom(CellKey k, quint8 tag, std::size_t i) const;
+    std::size_t findSlotFrom(CellKey k, std::size_t i) const;
     void eraseSlot(std::size_t i);
     void allocate(std::size_t slots);
     void grow();
+    Block* makeBlock(quint32 capacity);
+    void freeBlock(Block* b);
+    void addTo(Slot& s, const Entry& e);
 
     const double m_distance;
     const qint64 m_windowMs;
     const double m_cellDeg;
     mutable std::shared_mutex m_mutex;
     std::unique_ptr<Slot[], SlotsFree> m_slots;   // power-of-two size, linear probing
-    std::unique_ptr<quint8[]> m_tags;               // one per slot, 0 when free
     std::size_t m_capacity = 0;
     std::size_t m_used = 0;
+    // Blocks of a few sizes, reused as cells fill and empty.
+    std::unique_ptr<std::pmr::memory_resource> m_blockPages;
+    std::unique_ptr<std::pmr::unsynchronized_pool_resource> m_blocks;
     std::priority_queue<Expiry, std::vector<Expiry>, std::greater<Expiry>> m_expiries;
     std::size_t m_size = 0;
 };

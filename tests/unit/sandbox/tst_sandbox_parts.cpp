@@ -363,11 +363,14 @@ void TestSandboxParts::pairingAfterPurgesMatchesBruteForce_data()
 {
     QTest::addColumn<double>("span");   // degrees of the square the payees stand in
     QTest::addColumn<int>("perRound");
-    // Crowded: dozens per cell, so cells overflow their inline room and purges
-    // refill it. Sparse: about one per cell, so purges empty cells and the
-    // table grows and shifts.
+    // Crowded: hundreds per cell out of time order, so blocks grow, take late
+    // comers in place and shrink after purges. Sparse: about one per cell, so
+    // purges empty cells and the table grows and shifts.
     QTest::newRow("crowded") << 0.05 << 800;
     QTest::newRow("sparse") << 3.0 << 1500;
+    // All in one cell, more than it keeps in time order: late comers are
+    // appended and its queries scan every time.
+    QTest::newRow("one cell past its ordered limit") << 0.005 << 5000;
 }
 
 void TestSandboxParts::pairingAfterPurgesMatchesBruteForce()
