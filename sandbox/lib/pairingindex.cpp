@@ -33,7 +33,7 @@ constexpr unsigned kSmallestBlockLog2 = 6;
 constexpr std::size_t kLargestPooledBlock = std::size_t(64) << 10;
 // Past this many announcements in one cell, one that comes out of time
 // order is appended instead of put in place: a bounded cost per insert,
-// and queries of that cell then scan its times.
+// and queries of that cell then look at every one.
 constexpr quint32 kOrderedLimit = 4096;
 
 // The one distance formula, with the first point's cosine worked out by the
@@ -73,7 +73,7 @@ class HugePageChunks final : public std::pmr::memory_resource
 };
 } // namespace
 
-// Times ascending while `ordered`; entries in the same order.
+// Entries by time, oldest first, while `ordered`.
 struct PairingIndex::Block
 {
     quint32 size;
@@ -84,28 +84,42 @@ struct PairingIndex::Block
     quint32 capacity() const { return capacityFor(log2Bytes); }
     static quint32 capacityFor(unsigned log2Bytes)
     {
-        return quint32(((std::size_t(1) << log2Bytes) - sizeof(Block)) / (sizeof(qint64) + sizeof(Entry)));
+        return quint32(((std::size_t(1) << log2Bytes) - sizeof(Block)) / sizeof(Entry));
     }
-    qint64* times() { return reinterpret_cast<qint64*>(this + 1); }
-    const qint64* times() const { return reinterpret_cast<const qint64*>(this + 1); }
-    Entry* entries() { return reinterpret_cast<Entry*>(times() + capacity()); }
-    const Entry* entries() const { return reinterpret_cast<const Entry*>(times() + capacity()); }
+    Entry* entries() { return reinterpret_cast<Entry*>(this + 1); }
+    const Entry* entries() const { return reinterpret_cast<const Entry*>(this + 1); }
 
     quint32 dropExpired(qint64 nowMs)   // how many were dropped; keeps the order
     {
         quint32 kept = 0;
-        qint64* t = times();
         Entry* e = entries();
         for (quint32 i = 0; i < size; ++i) {
-            if (e[i].expiresMs <= nowMs)
-                continue;
-            e[kept] = e[i];
-            t[kept] = t[i];
-            ++kept;
+            if (e[i].expiresMs > nowMs)
+                e[kept++] = e[i];
         }
         const quint32 dropped = size - kept;
         size = kept;
         return dropped;
+    }
+    // The first entry whose time is not before t. Queries ask
+    // about the present, so the answer is near the end: a search that
+    // gallops back from there touches only the newest entries.
+    quint32 firstNotBefore(qint64 t) const
+    {
+        const Entry* e = entries();
+        quint32 hi = size, step = 1;
+        while (hi > 0 && e[hi - 1].timeMs >= t) {
+            const quint32 lo = hi > step ? hi - step : 0;
+            if (e[lo].timeMs >= t) {
+                hi = lo;
+                step *= 2;
+                continue;
+            }
+            // e[lo] is before t and e[hi - 1] is not: the first lies between.
+            return quint32(std::lower_bound(e + lo + 1, e + hi, t, [](const Entry& a, qint64 v) { return a.timeMs < v; })
+                           - e);
+        }
+        return hi;
     }
 };
 
@@ -124,8 +138,8 @@ PairingIndex::PairingIndex(double distanceMeters, qint64 timeWindowMs)
       m_blocks(std::make_unique<std::pmr::unsynchronized_pool_resource>(
           std::pmr::pool_options{std::size_t(1) << 15, kLargestPooledBlock}, m_blockPages.get()))
 {
-    static_assert(sizeof(Block) + sizeof(qint64) + sizeof(Entry) == std::size_t(1) << kSmallestBlockLog2,
-                  "a lone announcement fills one cache line");
+    static_assert(sizeof(Block) + sizeof(Entry) <= std::size_t(1) << kSmallestBlockLog2,
+                  "a lone announcement fits one cache line");
     allocate(kMinSlots);
 }
 
@@ -149,6 +163,7 @@ void PairingIndex::allocate(std::size_t slots)
 #endif
     std::memset(static_cast<void*>(p), 0, bytes);   // all free
     m_slots.reset(p);
+    m_fill = std::make_unique<quint16[]>(slots);
     m_capacity = slots;
 }
 
@@ -197,6 +212,7 @@ std::size_t PairingIndex::findSlot(CellKey k) const
 void PairingIndex::grow()
 {
     std::unique_ptr<Slot[], SlotsFree> old = std::move(m_slots);
+    const std::unique_ptr<quint16[]> oldFill = std::move(m_fill);
     const std::size_t oldCapacity = m_capacity;
     allocate(oldCapacity * 2);
     const std::size_t mask = m_capacity - 1;
@@ -208,6 +224,7 @@ void PairingIndex::grow()
         while (m_slots[i].block)
             i = (i + 1) & mask;
         m_slots[i] = s;
+        m_fill[i] = oldFill[j];
     }
 }
 
@@ -215,6 +232,7 @@ void PairingIndex::eraseSlot(std::size_t i)
 {
     freeBlock(m_slots[i].block);
     m_slots[i].block = nullptr;
+    m_fill[i] = 0;
     // Backward-shift deletion keeps every probe sequence unbroken.
     const std::size_t mask = m_capacity - 1;
     std::size_t j = i;
@@ -227,6 +245,7 @@ void PairingIndex::eraseSlot(std::size_t i)
         if (between)
             continue;
         m_slots[i] = m_slots[j];
+        m_fill[i] = m_fill[j];
         m_slots[j].block = nullptr;
         i = j;
     }
@@ -251,35 +270,40 @@ PairingIndex::CellKey PairingIndex::cellOf(double lat, double lon) const
     return key(latCell(lat), lonCell(lon));
 }
 
-void PairingIndex::addTo(Slot& s, const Entry& e)
+void PairingIndex::addTo(std::size_t slot, const Entry& e)
 {
-    Block* b = s.block;
+    Block* b = m_slots[slot].block;
     if (b->size == b->capacity()) {
         Block* bigger = makeBlock(b->capacity() + 1);
         bigger->size = b->size;
         bigger->ordered = b->ordered;
-        std::memcpy(bigger->times(), b->times(), b->size * sizeof(qint64));
         std::memcpy(static_cast<void*>(bigger->entries()), b->entries(), b->size * sizeof(Entry));
         freeBlock(b);
-        s.block = b = bigger;
+        m_slots[slot].block = b = bigger;
     }
-    qint64* times = b->times();
     Entry* entries = b->entries();
     quint32 at = b->size;
     // Announcements come in about the order they were made, so the place is
     // nearly always the end.
-    if (b->ordered && at > 0 && times[at - 1] > e.timeMs) {
+    if (b->ordered && at > 0 && entries[at - 1].timeMs > e.timeMs) {
         if (b->size >= kOrderedLimit) {
             b->ordered = false;
         } else {
-            at = quint32(std::upper_bound(times, times + b->size, e.timeMs) - times);
-            std::memmove(times + at + 1, times + at, (b->size - at) * sizeof(qint64));
+            at = quint32(std::upper_bound(entries, entries + b->size, e.timeMs,
+                                          [](qint64 v, const Entry& a) { return v < a.timeMs; })
+                         - entries);
             std::memmove(static_cast<void*>(entries + at + 1), entries + at, (b->size - at) * sizeof(Entry));
         }
     }
-    times[at] = e.timeMs;
     entries[at] = e;
     ++b->size;
+    noteFill(slot);
+}
+
+void PairingIndex::noteFill(std::size_t slot)
+{
+    const Block* b = m_slots[slot].block;
+    m_fill[slot] = quint16(std::min<quint32>(b ? b->size : 0, 0xFFFF));
 }
 
 void PairingIndex::insert(const Entry& e)
@@ -287,7 +311,7 @@ void PairingIndex::insert(const Entry& e)
     const CellKey k = cellOf(e.latitude, e.longitude);
     std::unique_lock lock(m_mutex);
     if (const std::size_t at = findSlot(k); at != kNone) {
-        addTo(m_slots[at], e);
+        addTo(at, e);
     } else {
         if ((m_used + 1) * 2 > m_capacity)
             grow();
@@ -297,7 +321,7 @@ void PairingIndex::insert(const Entry& e)
             i = (i + 1) & mask;
         m_slots[i].key = k;
         m_slots[i].block = makeBlock(1);
-        addTo(m_slots[i], e);
+        addTo(i, e);
         ++m_used;
     }
     m_expiries.push({e.expiresMs, k});
@@ -409,67 +433,40 @@ std::vector<PairingIndex::Match> PairingIndex::query(double latitude, double lon
             for (int i = 0; i < n; ++i) {
                 homes[i] = std::size_t(hash(keys[i])) & mask;
                 __builtin_prefetch(&m_slots[homes[i]]);
+                __builtin_prefetch(&m_fill[homes[i]]);
             }
+            // Each block's first line, and the newest of its entries, which a
+            // query of the present moment wants, all at once.
+            quint32 fills[kBatch];
             for (int i = 0; i < n; ++i) {
                 const std::size_t at = findSlotFrom(keys[i], homes[i]);
                 blocks[i] = at == kNone ? nullptr : m_slots[at].block;
-                if (blocks[i]) {
-                    __builtin_prefetch(blocks[i]);
-                    __builtin_prefetch(reinterpret_cast<const char*>(blocks[i]) + 64);
-                }
-            }
-            // A crowded cell's times all at once, so that its search does
-            // not wait on one line after another, and its newest entries,
-            // which a query of the present moment wants.
-            for (int i = 0; i < n; ++i) {
-                const Block* b = blocks[i];
-                if (!b || b->size <= 1)
+                if (!blocks[i])
                     continue;
-                const char* end = reinterpret_cast<const char*>(b->times() + b->size);
-                for (const char* line = reinterpret_cast<const char*>(b) + 128; line < end; line += 64)
+                fills[i] = m_fill[at];
+                const char* first = reinterpret_cast<const char*>(blocks[i]);
+                __builtin_prefetch(first);
+                const Entry* newest = blocks[i]->entries() + fills[i];
+                const char* from = reinterpret_cast<const char*>(newest - std::min<quint32>(fills[i], 24));
+                for (const char* line = std::max(from, first + 64); line < reinterpret_cast<const char*>(newest);
+                     line += 64)
                     __builtin_prefetch(line);
-                const Entry* newest = b->entries() + b->size;
-                const char* from = reinterpret_cast<const char*>(newest - std::min<quint32>(b->size, 24));
-                for (const char* line = from; line < reinterpret_cast<const char*>(newest); line += 64)
-                    __builtin_prefetch(line);
-            }
-            quint32 firsts[kBatch], lasts[kBatch];
-            for (int i = 0; i < n; ++i) {
-                const Block* b = blocks[i];
-                firsts[i] = lasts[i] = 0;
-                if (!b)
-                    continue;
-                const qint64* times = b->times();
-                quint32 first = 0, last = b->size;
-                if (b->ordered) {
-                    // Only the run whose times fit the window.
-                    first = quint32(std::lower_bound(times, times + b->size, earliest) - times);
-                    last = quint32(std::upper_bound(times + first, times + b->size, latest) - times);
-                }
-                firsts[i] = first;
-                lasts[i] = last;
-                if (last - first > 1) {
-                    const char* begin = reinterpret_cast<const char*>(b->entries() + first);
-                    const char* end = reinterpret_cast<const char*>(b->entries() + last);
-                    for (const char* line = begin; line < end; line += 64)
-                        __builtin_prefetch(line);
-                }
             }
             for (int i = 0; i < n; ++i) {
                 const Block* b = blocks[i];
                 if (!b)
                     continue;
                 const Entry* entries = b->entries();
-                if (b->ordered) {
-                    for (quint32 k = firsts[i]; k < lasts[i]; ++k)
-                        consider(entries[k]);
+                if (!b->ordered) {
+                    for (quint32 k = 0; k < b->size; ++k) {
+                        if (entries[k].timeMs >= earliest && entries[k].timeMs <= latest)
+                            consider(entries[k]);
+                    }
                     continue;
                 }
-                const qint64* times = b->times();
-                for (quint32 k = firsts[i]; k < lasts[i]; ++k) {
-                    if (times[k] >= earliest && times[k] <= latest)
-                        consider(entries[k]);
-                }
+                // Only the run whose times fit the window.
+                for (quint32 k = b->firstNotBefore(earliest); k < b->size && entries[k].timeMs <= latest; ++k)
+                    consider(entries[k]);
             }
             n = 0;
         };
@@ -527,12 +524,12 @@ void PairingIndex::purgeExpired(qint64 nowMs)
             eraseSlot(i);
             continue;
         }
+        noteFill(i);
         // A crowd that left gives its room back.
         if (b->log2Bytes > kSmallestBlockLog2 && b->size <= Block::capacityFor(b->log2Bytes - 2u)) {
             Block* smaller = makeBlock(b->size);
             smaller->size = b->size;
             smaller->ordered = b->ordered;
-            std::memcpy(smaller->times(), b->times(), b->size * sizeof(qint64));
             std::memcpy(static_cast<void*>(smaller->entries()), b->entries(), b->size * sizeof(Entry));
             freeBlock(b);
             m_slots[i].block = smaller;

@@ -14,10 +14,10 @@
 // order lets the purge drop what ran out without a scan.
 //
 // The grid is an open-addressing table of small slots (a cell and its block)
-// and each cell keeps its announcements in one block ordered by time, their
-// times packed ahead of them: a query finds the few whose time fits by a
-// binary search, so a crowded cell costs little more than an empty one, and
-// a lone announcement shares one cache line with its time.
+// and each cell keeps its announcements in one block ordered by time: a
+// query about the present finds the few whose time fits among the newest,
+// so a crowded cell costs little more than an empty one, and a lone
+// announcement fills one cache line.
 // Safe for concurrent use.
 class PairingIndex final
 {
@@ -89,13 +89,17 @@ private:
     void grow();
     Block* makeBlock(quint32 capacity);
     void freeBlock(Block* b);
-    void addTo(Slot& s, const Entry& e);
+    void addTo(std::size_t slot, const Entry& e);
+    void noteFill(std::size_t slot);
 
     const double m_distance;
     const qint64 m_windowMs;
     const double m_cellDeg;
     mutable std::shared_mutex m_mutex;
     std::unique_ptr<Slot[], SlotsFree> m_slots;   // power-of-two size, linear probing
+    // How many each slot's block holds (to 65535), fetched with the slot so
+    // that a query can fetch the newest entries of a block with its first line.
+    std::unique_ptr<quint16[]> m_fill;
     std::size_t m_capacity = 0;
     std::size_t m_used = 0;
     // Blocks of a few sizes, reused as cells fill and empty.
