@@ -10,6 +10,7 @@
 #include "screens/shell/screenshotcatalog.h"
 #include "widgets/uitextfield.h"
 #include "widgets/zqasyncimagecodeview.h"
+#include "platform/simulator/phonebanner.h"
 #include "platform/ui/uibutton.h"
 #include "widgets/zqotpmanager.h"
 
@@ -90,5 +91,16 @@ const ScreenshotRegistration g_bindExpired({u"otp_bind_expired"_s,
                                                 shownBind()->otpManager()->otherVerfiyFail();
                                             },
                                             [](AppDelegate&) { return bindReady(); }});
+
+// The text message banner as a person sees it (screenshots leave the real
+// one out, since it carries a one-time password; this one is a sample).
+const ScreenshotRegistration g_smsBanner({u"otp_sms_banner"_s,
+                                          [](AppDelegate& app) {
+                                              showBind(app);
+                                              PhoneBanner::showBanner(
+                                                  u"sampleSmsBanner"_s, u"短信  13800138002"_s,
+                                                  u"【Norvane银行】您正在绑定设备，手机动态密码为123456，120秒内有效，请勿向任何人泄露。"_s);
+                                          },
+                                          [](AppDelegate&) { return counting(); }});
 
 } // namespace
