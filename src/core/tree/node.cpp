@@ -548,9 +548,8 @@ QJsonValue Node::toJson() const
 }
 
 namespace {
-void writeJsonString(QByteArray& out, const QByteArray& utf8)
+void escapeJson(QByteArray& out, const QByteArray& utf8)
 {
-    out += '"';
     for (const char c : utf8) {
         const auto u = static_cast<unsigned char>(c);
         switch (c) {
@@ -572,6 +571,34 @@ void writeJsonString(QByteArray& out, const QByteArray& utf8)
             }
         }
     }
+}
+
+void writeJsonString(QByteArray& out, const QByteArray& utf8)
+{
+    out += '"';
+    escapeJson(out, utf8);
+    out += '"';
+}
+
+// A text read from JSON may hold a lone surrogate ("\ud800"), which has no
+// UTF-8 form: it is written as its escape, so that the text reads back the same.
+void writeJsonString(QByteArray& out, const QString& text)
+{
+    out += '"';
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (!c.isSurrogate())
+            continue;
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        escapeJson(out, QStringView(text).mid(start, i - start).toUtf8());
+        out += "\\u" + QByteArray::number(int(c.unicode()), 16).rightJustified(4, '0');
+        start = i + 1;
+    }
+    escapeJson(out, QStringView(text).mid(start).toUtf8());
     out += '"';
 }
 
@@ -600,7 +627,12 @@ void Node::writeJson(QByteArray& out, bool indented, int depth) const
     switch (m_kind) {
     case Kind::None:
     case Kind::Null: out += "null"; return;
-    case Kind::Text: writeJsonString(out, toBytes()); return;
+    case Kind::Text:
+        if (m_length >= 0)
+            writeJsonString(out, toBytes());   // a slice of the answer: valid UTF-8
+        else
+            writeJsonString(out, toText());
+        return;
     case Kind::Number:
         if (isInteger())
             out += QByteArray::number(m_value.integer);
@@ -625,7 +657,7 @@ void Node::writeJson(QByteArray& out, bool indented, int depth) const
                 out += ',';
             first = false;
             newline(depth + 1);
-            writeJsonString(out, e.key.toString().toUtf8());
+            writeJsonString(out, e.key.toString());
             out += indented ? ": " : ":";
             e.value.writeJson(out, indented, depth + 1);
         }

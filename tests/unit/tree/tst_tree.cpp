@@ -396,6 +396,8 @@ void TestTree::json_data()
                                      << R"([-9223372036854775808,9223372036854775807])"_ba;
     QTest::newRow("past 64 bits is a double") << R"([12345678901234567890])"_ba << R"([12345678901234567000])"_ba;
     QTest::newRow("empty containers") << R"({"o":{},"l":[]})"_ba << R"({"l":[],"o":{}})"_ba;
+    QTest::newRow("lone surrogates stay escapes") << R"({"s":"\uda82x\ud83d\ude00","\udc00":"k"})"_ba
+                                                  << "{\"s\":\"\\uda82x\xf0\x9f\x98\x80\",\"\\udc00\":\"k\"}"_ba;
 }
 
 void TestTree::json()
