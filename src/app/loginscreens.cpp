@@ -82,6 +82,16 @@ bool counting()
     return otp->isCounting() && otp->timerCount() < ZQOtpManager::kValiditySeconds;
 }
 
+// Typing the code: the form moves up for the keyboard and its bar.
+const ScreenshotRegistration g_loginKeyboard({u"login_keyboard"_s,
+                                              [](AppDelegate& app) {
+                                                  showLogin(app);
+                                                  shownLogin()->userName()->setText(u"zhangsan"_s);
+                                                  shownLogin()->userSec()->setText(u"abc12345"_s);
+                                                  shownLogin()->userCode()->setFocus();
+                                              },
+                                              [](AppDelegate&) { return loginReady(); }});
+
 const ScreenshotRegistration g_bind({u"otp_bind"_s, &showBind, [](AppDelegate&) { return counting(); }});
 
 const ScreenshotRegistration g_bindExpired({u"otp_bind_expired"_s,
