@@ -7,10 +7,11 @@
 #include "screens/shell/appdelegate.h"
 
 #include <QDeadlineTimer>
-#include <algorithm>
 #include <QDir>
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
+#include <map>
 
 namespace {
 std::vector<ScreenshotCatalog::Entry>& table()
@@ -36,6 +37,20 @@ void spin(int ms)
     loop.exec();
 }
 } // namespace
+
+namespace {
+std::map<QString, ScreenshotCatalog::Options>& optionsByName()
+{
+    static std::map<QString, ScreenshotCatalog::Options> options;
+    return options;
+}
+} // namespace
+
+void ScreenshotCatalog::add(Entry entry, Options options)
+{
+    optionsByName()[entry.name] = std::move(options);
+    add(std::move(entry));
+}
 
 void ScreenshotCatalog::add(Entry entry)
 {
@@ -86,14 +101,20 @@ QStringList ScreenshotCatalog::renderAll(AppDelegate& app, const QString& outDir
             }
         }
         spin(kSettleMs);
+        const auto options = optionsByName().find(e.name);
+        const bool wholeWindow = options != optionsByName().end() && options->second.wholeWindow;
         QWidget* screen = app.window() ? app.window()->screen() : nullptr;
+        if (screen && wholeWindow)
+            screen = screen->window();
         if (!screen) {
             failures << QStringLiteral("%1: no phone screen").arg(e.name);
-            continue;
+        } else {
+            const QString file = QDir(outDir).absoluteFilePath(e.name + QStringLiteral(".png"));
+            if (!AutomationWidgets::grab(screen).save(file, "PNG"))
+                failures << QStringLiteral("%1: cannot write %2").arg(e.name, file);
         }
-        const QString file = QDir(outDir).absoluteFilePath(e.name + QStringLiteral(".png"));
-        if (!AutomationWidgets::grab(screen).save(file, "PNG"))
-            failures << QStringLiteral("%1: cannot write %2").arg(e.name, file);
+        if (options != optionsByName().end() && options->second.done)
+            options->second.done(app);
     }
     returnHome(app);
     return failures;

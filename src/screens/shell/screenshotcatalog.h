@@ -21,7 +21,16 @@ public:
         std::function<bool(AppDelegate& app)> ready;  // optional: polled before the shot
     };
 
+    // Beyond the phone screen: the whole desktop window, and what to undo
+    // after the shot (a simulated network, say).
+    struct Options
+    {
+        bool wholeWindow = false;
+        std::function<void(AppDelegate& app)> done;
+    };
+
     static void add(Entry entry);
+    static void add(Entry entry, Options options);
     static const std::vector<Entry>& entries();
 
     // Renders every entry (or those named in only) to OUTDIR/<name>.png
@@ -42,4 +51,8 @@ public:
 struct ScreenshotRegistration
 {
     explicit ScreenshotRegistration(ScreenshotCatalog::Entry entry) { ScreenshotCatalog::add(std::move(entry)); }
+    ScreenshotRegistration(ScreenshotCatalog::Entry entry, ScreenshotCatalog::Options options)
+    {
+        ScreenshotCatalog::add(std::move(entry), std::move(options));
+    }
 };
