@@ -140,6 +140,14 @@ const ScreenshotRegistration g_waiting({u"pay_detail_waiting"_s, [](AppDelegate&
 const ScreenshotRegistration g_accepted({u"pay_detail_accepted"_s, [](AppDelegate& app) { showDetail(app, true); },
                                          {}});
 
+const ScreenshotRegistration g_password({u"pay_detail_password"_s,
+                                         [](AppDelegate& app) {
+                                             showDetail(app, true);
+                                             if (shownDetail())
+                                                 shownDetail()->payDetailView()->passwordField()->becomeFirstResponder();
+                                         },
+                                         {}});
+
 const ScreenshotRegistration g_result({u"pay_result"_s,
                                        [](AppDelegate& app) {
                                            UINavigationController* nav = showSearch(app, payees());
