@@ -172,7 +172,8 @@ void PayDetailViewController::bookedStatusAnswer(int netState, const Node& data)
         // Not booked: the payer may confirm again; the server books an order once at most.
         ScreenCommon::showMessage(view(), u"付款未完成，请重新输入取款密码确认付款"_s);
     } else {
-        showAlert(u"未收到银行的答复，请稍后在记录查询中核对付款结果"_s, 0);
+        // The screen stays: the bank's word comes later, in the records.
+        showAlert(u"未收到银行的答复，请稍后在记录查询中核对付款结果"_s, UnknownOutcomeAlertTag);
     }
 }
 

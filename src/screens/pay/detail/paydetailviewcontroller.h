@@ -18,7 +18,7 @@ class PayDetailViewController : public ZQCallBackController, public PayDetailVie
     Q_OBJECT
 public:
     enum Connection { StatusConnection = 1, ConfirmConnection = 2, BookedStatusConnection = 3 };
-    enum AlertTag { TimeoutAlertTag = 100, RefusedAlertTag = 101, FailedAlertTag = 102 };
+    enum AlertTag { TimeoutAlertTag = 100, RefusedAlertTag = 101, FailedAlertTag = 102, UnknownOutcomeAlertTag = 103 };
 
     PayDetailViewController(PaySearchViewController* paySearchViewController, const QString& moneyString,
                             const QString& payerAccount, const QString& payee, const QString& payeeAccount,
