@@ -1,6 +1,8 @@
 #include "widgets/htmltextview.h"
 
+#include <QImage>
 #include <QScroller>
+#include <QTextDocument>
 
 HtmlTextView::HtmlTextView(QWidget* parent) : QTextBrowser(parent)
 {
@@ -29,7 +31,16 @@ void HtmlTextView::loadHTMLString(const QString& html)
     setHtml(html);
 }
 
-QVariant HtmlTextView::loadResource(int, const QUrl&)
+QVariant HtmlTextView::loadResource(int type, const QUrl&)
 {
-    return {};
+    // Never a null value: for one the document goes on to decode data
+    // addresses and to read the name as a local file itself (a picture of the
+    // phone's own, or a device that never ends), and for a picture that does
+    // not decode the renderer reads the file by its name.
+    if (type == QTextDocument::ImageResource) {
+        QImage nothing(1, 1, QImage::Format_ARGB32);
+        nothing.fill(Qt::transparent);
+        return nothing;
+    }
+    return QVariant(QByteArray());
 }

@@ -12,7 +12,12 @@
 #include "screens/terms/protocolviewcontroller.h"
 #include "widgets/htmltextview.h"
 
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QLabel>
+#include <QTextDocument>
 
 using namespace Qt::StringLiterals;
 
@@ -46,6 +51,10 @@ private Q_SLOTS:
     void withoutDelegateClosesSilently();
     void noticeLayout();
     void richTextIsRenderedAndInert();
+    void richTextNeverReadsLocalFiles_data();
+    void richTextNeverReadsLocalFiles();
+    void hostileMarkupIsDrawn_data();
+    void hostileMarkupIsDrawn();
 
     void acceptedTermsAreNeverShown();
     void termsWaitForTheChecksThenLoad();
@@ -173,6 +182,70 @@ void TestNoticeAndTerms::richTextIsRenderedAndInert()
     QCOMPARE(m_f.count("/link"), 0);
     QVERIFY(m_f.opened.isEmpty());
     notice->dismissAnimated(false);
+}
+
+void TestNoticeAndTerms::richTextNeverReadsLocalFiles_data()
+{
+    QTest::addColumn<QString>("html");
+    // FOLDER holds tall.png (40 x 2000) and big.css (a 200-pixel font);
+    // DATA is the same picture as a data address.
+    QTest::newRow("picture by path") << u"<p>文</p><img src='FOLDER/tall.png'>"_s;
+    QTest::newRow("picture by file address") << u"<p>文</p><img src='file://FOLDER/tall.png'>"_s;
+    QTest::newRow("picture by relative name") << u"<p>文</p><img src='tall.png'>"_s;
+    QTest::newRow("picture in a data address") << u"<p>文</p><img src='DATA'>"_s;
+    QTest::newRow("style sheet by path") << u"<html><head><link rel='stylesheet' type='text/css' href='FOLDER/big.css'></head><body><p>文</p></body></html>"_s;
+    QTest::newRow("style sheet by relative name") << u"<html><head><link rel='stylesheet' type='text/css' href='big.css'></head><body><p>文</p></body></html>"_s;
+}
+
+void TestNoticeAndTerms::richTextNeverReadsLocalFiles()
+{
+    QFETCH(QString, html);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QImage tall(40, 2000, QImage::Format_RGB32);
+    tall.fill(Qt::red);
+    QVERIFY(tall.save(folder.filePath(u"tall.png"_s)));
+    QFile css(folder.filePath(u"big.css"_s));
+    QVERIFY(css.open(QIODevice::WriteOnly));
+    css.write("p { font-size: 200px; }");
+    css.close();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    tall.save(&buffer, "PNG");
+    const QString data = u"data:image/png;base64,"_s + QString::fromLatin1(png.toBase64());
+    // Relative names resolve against the working folder when there is no base address.
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(folder.path());
+
+    HtmlTextView web;
+    web.resize(300, 216);
+    web.loadHTMLString(QString(html).replace(u"FOLDER"_s, folder.path()).replace(u"DATA"_s, data));
+    web.document()->setTextWidth(300);
+    const qreal height = web.document()->size().height();
+    QDir::setCurrent(before);
+    // One short paragraph; the picture or the style sheet would make it hundreds of points high.
+    QVERIFY2(height < 150, qPrintable(QString::number(height)));
+}
+
+// The bank's markup may be careless or hostile: it is still drawn, at once, in the view's frame.
+void TestNoticeAndTerms::hostileMarkupIsDrawn_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::newRow("a huge font") << u"<span style='font-size:100000px'>大</span>"_s;
+    QTest::newRow("a huge table") << u"<table width='100000' cellpadding='100000' border='100'><tr><td>t</td></tr></table>"_s;
+    QTest::newRow("a huge picture frame") << u"<img src='x.png' width='100000' height='100000'>"_s;
+    QTest::newRow("deep nesting") << QString(u"<div>"_s.repeated(5000) + u"深"_s + u"</div>"_s.repeated(5000));
+}
+
+void TestNoticeAndTerms::hostileMarkupIsDrawn()
+{
+    QFETCH(QString, html);
+    HtmlTextView web;
+    web.resize(300, 216);
+    web.loadHTMLString(html);
+    const QPixmap shot = web.grab();
+    QCOMPARE(shot.deviceIndependentSize().toSize(), QSize(300, 216));
 }
 
 ProtocolViewController* TestNoticeAndTerms::terms() const
