@@ -74,6 +74,11 @@ QByteArray AsyncImageDownloader::fetch(const QUrl& url)
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || m_stopping || !url.isValid())
         return {};
+    // Pictures come from the web only: the HTTP client would also read local
+    // files (a device or a pipe could hold the main thread for good) and data addresses.
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        return {};
     ++m_fetches;
     auto promise = std::make_shared<std::promise<QByteArray>>();
     std::future<QByteArray> answer = promise->get_future();

@@ -13,7 +13,8 @@ class ImageCacheQueue;
 // Loads pictures by address on background workers: from the shared cache
 // when it has them, else over the network (through the process's one HTTP
 // client, on the main thread, while the worker waits), then into the cache.
-// An address that gives no picture is dropped silently.
+// Only web (http, https) addresses are fetched; an address that gives no
+// picture is dropped silently.
 class AsyncImageDownloader final
 {
 public:

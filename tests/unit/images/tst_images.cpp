@@ -9,6 +9,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QMutex>
@@ -83,6 +84,10 @@ private Q_SLOTS:
     void sameLastPartSharesOneEntry();
     void silentWhenNothingOrNoPictureArrives_data();
     void silentWhenNothingOrNoPictureArrives();
+    void onlyWebAddressesAreFetched_data();
+    void onlyWebAddressesAreFetched();
+    void outsizedPicturesAreDropped_data();
+    void outsizedPicturesAreDropped();
 
 private:
     void load(const QString& url, const std::shared_ptr<Recorder>& recorder);
@@ -282,6 +287,55 @@ void TestImages::silentWhenNothingOrNoPictureArrives()
     QVERIFY(QDir(ImageCacheQueue::sharedCache().diskCachePath()).isEmpty());
     // A refused connection is silent too.
     load(u"http://127.0.0.1:1/refused.png"_s, recorder);
+    QCOMPARE(recorder->count(), 0);
+}
+
+void TestImages::onlyWebAddressesAreFetched_data()
+{
+    QTest::addColumn<QString>("address");
+    // FOLDER holds local.png; the bank's configuration names the address.
+    QTest::newRow("local file") << u"file://FOLDER/local.png"_s;
+    QTest::newRow("data address") << QString(u"data:image/png;base64,"_s + QString::fromLatin1(png(Qt::blue).toBase64()));
+    QTest::newRow("no scheme") << u"FOLDER/local.png"_s;
+}
+
+void TestImages::onlyWebAddressesAreFetched()
+{
+    QFETCH(QString, address);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QFile local(folder.filePath(u"local.png"_s));
+    QVERIFY(local.open(QIODevice::WriteOnly));
+    local.write(png(Qt::green));
+    local.close();
+    auto recorder = std::make_shared<Recorder>();
+    load(address.replace(u"FOLDER"_s, folder.path()), recorder);
+    QCOMPARE(recorder->count(), 0);
+    QCOMPARE(ImageCacheQueue::sharedCache().memoryCacheCount(), 0);
+}
+
+// A few bytes that would decode to hundreds of megabytes.
+void TestImages::outsizedPicturesAreDropped_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QImage wide(12000, 12000, QImage::Format_Mono);
+    wide.fill(0);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    wide.save(&buffer, "PNG");
+    QTest::newRow("picture of 12000 x 12000") << bytes;
+    QTest::newRow("drawing of 100000 x 100000")
+        << QByteArray("<svg xmlns='http://www.w3.org/2000/svg' width='100000' height='100000'>"
+                      "<rect width='100000' height='100000' fill='red'/></svg>");
+}
+
+void TestImages::outsizedPicturesAreDropped()
+{
+    QFETCH(QByteArray, body);
+    m_server->route("/big.png", FixtureServer::Reply::make(200, body, "image/png"));
+    auto recorder = std::make_shared<Recorder>();
+    load(m_server->baseUrl() + u"/big.png"_s, recorder);
     QCOMPARE(recorder->count(), 0);
 }
 
