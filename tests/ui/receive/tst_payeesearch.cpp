@@ -13,6 +13,7 @@
 #include <QLabel>
 
 #include <QRegularExpression>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -101,9 +102,13 @@ void TestPayeeSearch::timesOutOnTheTickThatReachesTheTimeout_data()
     QTest::addColumn<int>("interval");
     QTest::addColumn<int>("timeout");
     QTest::addColumn<int>("tick");
-    QTest::newRow("defaults 5 and 120") << -1 << 0 << 24;
-    QTest::newRow("3 and 30") << 3 << 30 << 10;
-    QTest::newRow("timeout between two ticks") << 5 << 12 << 3;
+    QTest::addColumn<int>("timerMs");
+    QTest::newRow("defaults 5 and 120") << -1 << 0 << 24 << 5000;
+    QTest::newRow("3 and 30") << 3 << 30 << 10 << 3000;
+    QTest::newRow("timeout between two ticks") << 5 << 12 << 3 << 5000;
+    // The bank's interval in milliseconds is beyond a timer's range: the longest one.
+    QTest::newRow("interval past the timer's range") << std::numeric_limits<int>::max() << 120 << 1
+                                                     << std::numeric_limits<int>::max();
 }
 
 void TestPayeeSearch::timesOutOnTheTickThatReachesTheTimeout()
@@ -111,9 +116,12 @@ void TestPayeeSearch::timesOutOnTheTickThatReachesTheTimeout()
     QFETCH(int, interval);
     QFETCH(int, timeout);
     QFETCH(int, tick);
+    QFETCH(int, timerMs);
     setConfig(interval, timeout);
     PayeeSearchController* search = present();
     QCOMPARE(search->curStaus(), int(PayeeSearchController::SearchingStatus));
+    QVERIFY(search->flashTimer());
+    QCOMPARE(search->flashTimer()->interval(), timerMs);
     int ticks = 0;
     while (search->curStaus() != PayeeSearchController::NotFoundStatus && ticks < 100) {
         search->timerFalsh();

@@ -22,6 +22,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <algorithm>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -146,8 +147,10 @@ void PayeeSearchController::startFlashTimer()
     stopTimer();
     m_bIsAddFlag = true;
     m_pFlashTimer = std::make_unique<QTimer>();
-    // A configured interval below one second would poll without pause.
-    m_pFlashTimer->setInterval(std::max(1, GlobalDataManager::getClientEveryTime()) * 1000);
+    // A configured interval below one second would poll without pause; one
+    // beyond a timer's range gets the longest timer.
+    const qint64 intervalMs = qint64(std::max(1, GlobalDataManager::getClientEveryTime())) * 1000;
+    m_pFlashTimer->setInterval(int(std::min<qint64>(intervalMs, std::numeric_limits<int>::max())));
     connect(m_pFlashTimer.get(), &QTimer::timeout, this, &PayeeSearchController::timerFalsh);
     m_pFlashTimer->start();
 }
