@@ -4,6 +4,8 @@
 #include "settingsfixture.h"
 
 #include "core/format/formathelpers.h"
+#include "platform/automation/automationwidgets.h"
+#include "platform/ui/phonescreen.h"
 #include "platform/ui/uibutton.h"
 #include "screens/settings/citypicker/cityselectionviewcontroller.h"
 #include "screens/settings/citypicker/provselectionviewcontroller.h"
@@ -11,12 +13,18 @@
 #include "screens/settings/feedback/feedbackviewcontroller.h"
 #include "widgets/uitextfield.h"
 #include "widgets/zqpickerview.h"
+#include "widgets/zqprogressview.h"
 #include "widgets/zqtoolbar.h"
 #include "widgets/zqwheelview.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
+#include <QScrollArea>
+#include <QScroller>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
@@ -57,6 +65,7 @@ private Q_SLOTS:
     void answer_data();
     void answer();
     void placeholderFollowsEditing();
+    void shortScreenFormScrollsByDragging();
     void cityRowOpensThePickerOnce();
     void cityChoice_data();
     void cityChoice();
@@ -266,6 +275,45 @@ void TestFeedback::placeholderFollowsEditing()
     form->hideKeyboard();
     QTest::qWait(50);
     QVERIFY(!form->placeholderLabel()->isVisible());
+}
+
+// On the short screen the button lies below the fold; a finger drags the form up to it.
+void TestFeedback::shortScreenFormScrollsByDragging()
+{
+    m_fx.tearDown();
+    PhoneScreen::setHeight(480);
+    const bool ready = m_fx.setUp();
+    const auto restore = qScopeGuard([] { PhoneScreen::setHeight(568); });
+    QVERIFY(ready);
+    FeedbackView* form = openForm();
+    QWidget* viewport = form->scrollView()->viewport();
+    const auto buttonShown = [&] {
+        const QRect button(form->confirmButton()->mapTo(viewport, QPoint(0, 0)), form->confirmButton()->size());
+        return viewport->rect().contains(button);
+    };
+    QVERIFY(!buttonShown());
+
+    QWindow* window = viewport->window()->windowHandle();
+    // On the name row's title, away from every field (a field taking the focus would scroll the form itself).
+    const QPoint start = viewport->mapTo(viewport->window(), QPoint(40, 100));
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, start);
+    for (int dy = 10; dy <= 100; dy += 10) {
+        QTest::qWait(10);
+        QTest::mouseMove(window, start - QPoint(0, dy));
+    }
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, start - QPoint(0, 100));
+    QVERIFY(!form->m_pContentTextView->hasFocus());
+    QVERIFY(QTest::qWaitFor(buttonShown, 5000));
+    QVERIFY(QTest::qWaitFor([viewport] { return QScroller::scroller(viewport)->state() == QScroller::Inactive; }, 5000));
+    // The button still takes a quick tap (press and release at once, as the
+    // automation taps), also while a field is being edited: the empty form's
+    // message comes up.
+    form->m_pContentTextView->setFocus();
+    QTest::qWait(600);
+    QWidget* screen = m_fx.window()->screen();
+    const QPoint centre = form->confirmButton()->mapTo(screen, form->confirmButton()->rect().center());
+    QCOMPARE(AutomationWidgets::tapAt(screen, centre), QString());
+    QVERIFY(QTest::qWaitFor([form] { return form->findChild<ZQProgressView*>() != nullptr; }, 3000));
 }
 
 void TestFeedback::cityRowOpensThePickerOnce()

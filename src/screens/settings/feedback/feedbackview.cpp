@@ -20,6 +20,8 @@
 #include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QScroller>
+#include <QScrollerProperties>
 #include <QSysInfo>
 #include <QTimer>
 
@@ -68,6 +70,13 @@ FeedbackView::FeedbackView(const QRect& frame, FeedbackViewDelegate* delegate, Q
     m_pScrollView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_pScrollView->setStyleSheet(u"QScrollArea { background: transparent; }"_s);
     m_pScrollView->viewport()->setAutoFillBackground(false);
+    // A finger drags the form, as on the phone: on the short screen the
+    // button lies below the fold. Presses reach the rows and fields at once,
+    // so that a quick tap is never lost in the drag's waiting.
+    QScroller::grabGesture(m_pScrollView->viewport(), QScroller::LeftMouseButtonGesture);
+    QScrollerProperties touch = QScroller::scroller(m_pScrollView->viewport())->scrollerProperties();
+    touch.setScrollMetric(QScrollerProperties::MousePressEventDelay, 0);
+    QScroller::scroller(m_pScrollView->viewport())->setScrollerProperties(touch);
     m_pContentView = new QWidget;
     m_pContentView->setObjectName(u"contentView"_s);
     m_pContentView->setAttribute(Qt::WA_TranslucentBackground);
