@@ -31,6 +31,9 @@ ClientOptions::ClientOptions()
       realHardwareAddress(u"real-hardware-address"_s,
                           u"Derive the device identifier from this machine's network interface instead of the "
                           "profile's own simulated address (two profiles are then one phone to the bank)."_s),
+      quitAfterFirstPaint(u"quit-after-first-paint"_s,
+                          u"Exit once the home screen has painted, printing the time since the process started (the launch benchmark's measure)."_s),
+      traceStartup(u"trace-startup"_s, u"Print the time since the process started at each step of the start-up, on standard error."_s),
       platform(u"platform"_s, u"Qt platform plugin, e.g. offscreen for a run without a display."_s, u"NAME"_s),
       geometry(u"geometry"_s, u"Place the window at +X+Y on the desktop (X11)."_s, u"+X+Y"_s)
 {
@@ -43,7 +46,8 @@ ClientOptions::ClientOptions()
 
 QList<QCommandLineOption> ClientOptions::options() const
 {
-    return {profile, config, screen, zoom, automation, screenshots, only, location, network, side, realHardwareAddress, platform, geometry};
+    return {profile, config, screen, zoom, automation, screenshots, only, location, network, side, realHardwareAddress,
+            quitAfterFirstPaint, traceStartup, platform, geometry};
 }
 
 QString ClientOptions::helpText() const

@@ -38,6 +38,8 @@ public:
     const QCommandLineOption network;
     const QCommandLineOption side;
     const QCommandLineOption realHardwareAddress;
+    const QCommandLineOption quitAfterFirstPaint;
+    const QCommandLineOption traceStartup;
     // Taken by Qt itself before the parser runs; listed so that --help shows them.
     const QCommandLineOption platform;
     const QCommandLineOption geometry;

@@ -3,6 +3,8 @@
 
 #include "clientoptions.h"
 #include "displaysetup.h"
+#include "firstpaintprobe.h"
+#include "startuptrace.h"
 
 #include "core/common/deploymentconfig.h"
 #include "core/common/profile.h"
@@ -19,6 +21,7 @@
 #include "platform/ui/uifont.h"
 #include "screens/launch/launchchecks.h"
 #include "screens/shell/appdelegate.h"
+#include "screens/shell/homeviewcontroller.h"
 #include "screens/shell/screenshotcatalog.h"
 
 #include <QApplication>
@@ -82,6 +85,9 @@ int run(int argc, char** argv)
     ClientOptions options;
     if (const auto status = options.answerHelpOrVersion(arguments))
         return *status;
+    if (arguments.contains(u"--trace-startup"_s))
+        StartupTrace::enable();
+    StartupTrace::mark(u"main"_s);
     const int pointsHigh = ClientOptions::rawValue(arguments, u"screen"_s) == u"480"_s ? 480 : 568;
     const QSize windowPoints = SimulatorSetup::windowPoints(pointsHigh);
     DisplaySetup display;
@@ -90,7 +96,9 @@ int run(int argc, char** argv)
         return 2;
     }
 
+    StartupTrace::mark(u"display prepared"_s);
     QApplication app(argc, argv);
+    StartupTrace::mark(u"application made"_s);
     display.applicationMade();
     QApplication::setApplicationName(QStringLiteral("tumopay"));
     QApplication::setApplicationDisplayName(QStringLiteral("Norvane快付"));
@@ -155,6 +163,7 @@ int run(int argc, char** argv)
         NetworkStatusProbe::shared().setSimulatedType(*type);
     }
 
+    StartupTrace::mark(u"options read"_s);
     if (!Resources::registerBundle())
         complain(QStringLiteral("no resource bundle found (looked in: %1); pictures will be missing")
                  .arg(Resources::candidatePaths().join(QStringLiteral(", "))));
@@ -171,7 +180,9 @@ int run(int argc, char** argv)
         DeploymentConfig::setCurrent(DeploymentConfig::shippedDefault());
     }
 
+    StartupTrace::mark(u"resources and deployment"_s);
     QApplication::setFont(UIFont::systemFontOfSize(14));
+    StartupTrace::mark(u"font"_s);
 
     std::unique_ptr<AutomationServer> automation;
     if (parser.isSet(automationOption)) {
@@ -184,6 +195,7 @@ int run(int argc, char** argv)
 
     if (!parser.isSet(screenshotsOption))
         installLaunchChecks();
+    StartupTrace::mark(u"automation and launch checks"_s);
     AppDelegate delegate;
     quitOnSignals(&delegate);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, [&delegate] { delegate.applicationWillTerminate(); });
@@ -191,8 +203,13 @@ int run(int argc, char** argv)
     // Two phones side by side: which is which.
     delegate.window()->desktopWindow()->setWindowTitle(
         u"tumopay — %1"_s.arg(QDir(Profile::current().directory()).dirName()));
+    StartupTrace::mark(u"home screen made"_s);
     SimulatorSetup::install(delegate.window());
+    StartupTrace::mark(u"simulator set up"_s);
     delegate.window()->addSimulatorWidget(new SimulatorPanel);
+    StartupTrace::mark(u"simulator panel"_s);
+    if (parser.isSet(options.quitAfterFirstPaint))
+        new FirstPaintProbe(delegate.homeViewController()->view());
     if (parser.isSet(options.side)) {
         // Once the panel has given the window its width.
         const int column = parser.value(options.side) == u"right"_s ? 1 : 0;
@@ -211,6 +228,7 @@ int run(int argc, char** argv)
             complain(f);
         return failures.isEmpty() ? 0 : 1;
     }
+    StartupTrace::mark(u"event loop"_s);
     return app.exec();
 }
 
