@@ -6,18 +6,47 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QSet>
 #include <QtMath>
 
 using namespace Qt::StringLiterals;
 
+// A picture by name: its size read from the file's header, its pixels
+// decoded when it is first drawn, so that pictures of screens not yet shown
+// cost neither time at the launch nor memory.
+struct UIImage::Picture
+{
+    QString path;
+    QSize pixels;
+    QPixmap decoded;
+    bool tried = false;
+
+    const QPixmap& pixmap()
+    {
+        if (!tried) {
+            tried = true;
+            // Through QImage: QPixmap's own file cache would outlive our cache
+            // (and a changed file with the same time stamp).
+            decoded = QPixmap::fromImage(QImage(path));
+            decoded.setDevicePixelRatio(UIImage::kScale);
+        }
+        return decoded;
+    }
+};
+
 namespace {
+// Pictures up to this many decoded bytes stay cached for good; larger ones
+// (backgrounds) only while a view holds them.
+constexpr qint64 kKeptBytes = qint64(64) << 10;
+
 struct ImageCache
 {
     QString searchPath;
-    QString bundle;   // the bundle the entries were loaded from
-    QHash<QString, QPixmap> pixmaps;   // null entries remember misses
+    QString bundle;   // the bundle the entries were found in
+    QHash<QString, std::shared_ptr<UIImage::Picture>> kept;     // null entries remember misses
+    QHash<QString, std::weak_ptr<UIImage::Picture>> inUse;
     QSet<QString> warned;
 };
 
@@ -27,7 +56,7 @@ ImageCache& cache()
     return c;
 }
 
-QPixmap loadPixmap(const QString& name)
+std::shared_ptr<UIImage::Picture> findPicture(const QString& name)
 {
     QStringList candidates;
     if (!cache().searchPath.isEmpty())
@@ -36,13 +65,14 @@ QPixmap loadPixmap(const QString& name)
     for (const QString& path : std::as_const(candidates)) {
         if (!QFileInfo::exists(path))
             continue;
-        // Through QImage: QPixmap's own file cache would outlive our cache
-        // (and a changed file with the same time stamp).
-        QPixmap pm = QPixmap::fromImage(QImage(path));
-        if (!pm.isNull()) {
-            pm.setDevicePixelRatio(UIImage::kScale);
-            return pm;
-        }
+        QImageReader reader(path);
+        const QSize pixels = reader.size();
+        if (!reader.canRead() || pixels.isEmpty())
+            continue;
+        auto picture = std::make_shared<UIImage::Picture>();
+        picture->path = path;
+        picture->pixels = pixels;
+        return picture;
     }
     return {};
 }
@@ -72,21 +102,29 @@ UIImage UIImage::imageNamed(const QString& name)
     Resources::registerBundle();
     if (c.bundle != Resources::bundlePath()) {
         // A bundle registered after a miss must be looked at again.
-        c.pixmaps.clear();
+        c.kept.clear();
+        c.inUse.clear();
         c.bundle = Resources::bundlePath();
     }
-    auto it = c.pixmaps.find(name);
-    if (it == c.pixmaps.end()) {
-        QPixmap pm = loadPixmap(name);
-        if (pm.isNull() && QFileInfo(name).suffix().isEmpty())
-            pm = loadPixmap(name + u".png"_s);
-        it = c.pixmaps.insert(name, pm);
+    std::shared_ptr<Picture> picture;
+    if (const auto kept = c.kept.constFind(name); kept != c.kept.cend()) {
+        picture = *kept;
+    } else if (const auto used = c.inUse.constFind(name); used != c.inUse.cend() && !used->expired()) {
+        picture = used->lock();
+    } else {
+        picture = findPicture(name);
+        if (!picture && QFileInfo(name).suffix().isEmpty())
+            picture = findPicture(name + u".png"_s);
+        if (!picture || qint64(picture->pixels.width()) * picture->pixels.height() * 4 <= kKeptBytes)
+            c.kept.insert(name, picture);
+        else
+            c.inUse.insert(name, picture);
     }
-    if (it->isNull() && !c.warned.contains(name)) {
+    if (!picture && !c.warned.contains(name)) {
         c.warned.insert(name);
         qWarning().noquote() << u"UIImage: no picture named"_s << name;
     }
-    image.m_pixmap = *it;
+    image.m_picture = std::move(picture);
     image.m_name = name;
     return image;
 }
@@ -99,8 +137,15 @@ UIImage UIImage::fromPixmap(const QPixmap& pixmap, const QString& name)
     return image;
 }
 
+QPixmap UIImage::pixmap() const
+{
+    return m_picture ? m_picture->pixmap() : m_pixmap;
+}
+
 QSize UIImage::size() const
 {
+    if (m_picture)
+        return QSize(qCeil(m_picture->pixels.width() / kScale), qCeil(m_picture->pixels.height() / kScale));
     if (m_pixmap.isNull())
         return {};
     const QSizeF s = m_pixmap.deviceIndependentSize();
@@ -131,17 +176,20 @@ UIImage UIImage::stretchableImageWithLeftCapWidth(int left, int top) const
 
 void UIImage::drawInRect(QPainter& p, const QRectF& rect) const
 {
-    if (m_pixmap.isNull() || rect.isEmpty())
+    if (isNull() || rect.isEmpty())
         return;
-    const QRectF source(QPointF(0, 0), QSizeF(m_pixmap.size()));
+    const QPixmap pm = pixmap();
+    if (pm.isNull())
+        return;
+    const QRectF source(QPointF(0, 0), QSizeF(pm.size()));
     p.save();
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     if (!m_stretch || m_caps.isNull()) {
-        p.drawPixmap(rect, m_pixmap, source);
+        p.drawPixmap(rect, pm, source);
         p.restore();
         return;
     }
-    const qreal dpr = m_pixmap.devicePixelRatio();
+    const qreal dpr = pm.devicePixelRatio();
     // Source caps in pixels, never more than the picture holds.
     const Span sx = fitCaps(m_caps.left() * dpr, m_caps.right() * dpr, source.width());
     const Span sy = fitCaps(m_caps.top() * dpr, m_caps.bottom() * dpr, source.height());
@@ -160,7 +208,7 @@ void UIImage::drawInRect(QPainter& p, const QRectF& rect) const
             const QRectF t(tX[col], tY[row], tX[col + 1] - tX[col], tY[row + 1] - tY[row]);
             if (s.width() <= 0 || s.height() <= 0 || t.width() <= 0 || t.height() <= 0)
                 continue;
-            p.drawPixmap(t, m_pixmap, s);
+            p.drawPixmap(t, pm, s);
         }
     }
     p.restore();
@@ -168,7 +216,7 @@ void UIImage::drawInRect(QPainter& p, const QRectF& rect) const
 
 QPixmap UIImage::renderedPixmap(const QSize& size) const
 {
-    if (m_pixmap.isNull() || size.isEmpty())
+    if (isNull() || size.isEmpty())
         return {};
     QPixmap pm(size * kScale);
     pm.setDevicePixelRatio(kScale);
@@ -186,6 +234,7 @@ void UIImage::setSearchPath(const QString& path)
 
 void UIImage::clearCache()
 {
-    cache().pixmaps.clear();
+    cache().kept.clear();
+    cache().inUse.clear();
     cache().warned.clear();
 }

@@ -3,6 +3,7 @@
 #include <QMargins>
 #include <QPixmap>
 #include <QString>
+#include <memory>
 
 class QPainter;
 
@@ -19,9 +20,9 @@ public:
     // Wraps a pixmap made in code; its device pixel ratio decides its size.
     static UIImage fromPixmap(const QPixmap& pixmap, const QString& name = {});
 
-    bool isNull() const { return m_pixmap.isNull(); }
+    bool isNull() const { return !m_picture && m_pixmap.isNull(); }
     QSize size() const;                 // in points
-    QPixmap pixmap() const { return m_pixmap; }
+    QPixmap pixmap() const;
     QString name() const { return m_name; }
 
     // Caps in points; none by default. QMargins order is left, top, right,
@@ -48,8 +49,11 @@ public:
 
     static constexpr qreal kScale = 2.0;
 
+    struct Picture;   // a picture by name, shared through the cache
+
 private:
-    QPixmap m_pixmap;
+    std::shared_ptr<Picture> m_picture;   // by name: decoded when first drawn
+    QPixmap m_pixmap;                     // made in code
     QString m_name;
     QMargins m_caps;
     bool m_stretch = false;
