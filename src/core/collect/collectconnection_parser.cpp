@@ -37,6 +37,8 @@ QString CollectConnection_Parser::logText(LogEvent event, const QString& detail)
         return u"请求停止\n"_s;
     case LogEvent::AnswerTooLarge:
         return u"\n返回的数据过大！"_s + requestText() + u'\n';
+    case LogEvent::Undecodable:
+        return u"\n返回的数据无法解码！"_s + requestText() + u'\n';
     }
     return {};
 }

@@ -25,24 +25,50 @@ const QString& customUrlType()
     return s;
 }
 
-// A reply that carries an HTTP status is an answer, whatever the status: the
-// head is not examined and an error page is read like any other body. The
-// errors below are the ones the HTTP client makes of a status; everything
-// else (connection, TLS, proxy, a cut transfer, a refused redirect) is a
-// failure of the transport.
-bool isTransportFailure(QNetworkReply* reply)
+// The error the HTTP client makes of an answer's status; none below 400.
+QNetworkReply::NetworkError statusError(int status)
+{
+    switch (status) {
+    case 400:
+    case 418: return QNetworkReply::ProtocolInvalidOperationError;
+    case 401: return QNetworkReply::AuthenticationRequiredError;
+    case 403: return QNetworkReply::ContentAccessDenied;
+    case 404: return QNetworkReply::ContentNotFoundError;
+    case 405: return QNetworkReply::ContentOperationNotPermittedError;
+    case 407: return QNetworkReply::ProxyAuthenticationRequiredError;
+    case 409: return QNetworkReply::ContentConflictError;
+    case 410: return QNetworkReply::ContentGoneError;
+    case 500: return QNetworkReply::InternalServerError;
+    case 501: return QNetworkReply::OperationNotImplementedError;
+    case 503: return QNetworkReply::ServiceUnavailableError;
+    default:
+        return status > 500 ? QNetworkReply::UnknownServerError
+                            : status >= 400 ? QNetworkReply::UnknownContentError : QNetworkReply::NoError;
+    }
+}
+
+// How a finished reply is read. One that carries an HTTP status is an
+// answer, whatever the status: the head is not examined and an error page
+// is read like any other body. A body that arrived but does not decode
+// (compressed data that is corrupt, or expands past the client's guard) is
+// an answer that cannot be read. Everything else (connection, TLS, proxy, a
+// cut transfer, a refused redirect) is a failure of the transport.
+enum class ReplyKind { Answer, Undecodable, TransportFailure };
+
+ReplyKind replyKind(QNetworkReply* reply)
 {
     const QNetworkReply::NetworkError e = reply->error();
     if (e == QNetworkReply::NoError)
-        return false;
-    if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
-        return true;
-    const bool fromStatus = (e >= QNetworkReply::ContentAccessDenied && e <= QNetworkReply::UnknownContentError
-                             && e != QNetworkReply::ContentReSendError)
-        || (e >= QNetworkReply::InternalServerError && e <= QNetworkReply::UnknownServerError)
-        || e == QNetworkReply::ProtocolInvalidOperationError            // 400, 418
-        || e == QNetworkReply::ProxyAuthenticationRequiredError;        // 407
-    return !fromStatus;
+        return ReplyKind::Answer;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        return ReplyKind::TransportFailure;
+    if (e == statusError(status.toInt()))
+        return ReplyKind::Answer;
+    // The client reports a body it cannot decode with this error of its own.
+    if (e == QNetworkReply::UnknownContentError)
+        return ReplyKind::Undecodable;
+    return ReplyKind::TransportFailure;
 }
 
 // Only addresses the HTTP client sends over the network: a table entry that
@@ -182,6 +208,8 @@ QString Connection_Parser::logText(LogEvent event, const QString& detail) const
         return QStringLiteral("接口%1请求停止\n").arg(m_urlType);
     case LogEvent::AnswerTooLarge:
         return QStringLiteral("接口%1返回的数据过大！\n").arg(m_urlType);
+    case LogEvent::Undecodable:
+        return QStringLiteral("接口%1返回的数据无法解码！\n").arg(m_urlType);
     }
     return {};
 }
@@ -320,6 +348,8 @@ void Connection_Parser::onMetaDataChanged()
 
 bool Connection_Parser::takeAvailable()
 {
+    if (!m_connection->isOpen())
+        return true;   // aborted: nothing more to read
     if (m_connection->bytesAvailable() > m_maxAnswerBytes - m_receiveBuffer.size()) {
         answerTooLarge();
         return false;
@@ -330,12 +360,15 @@ bool Connection_Parser::takeAvailable()
 
 void Connection_Parser::answerTooLarge()
 {
-    const QByteArray line = QStringLiteral("tumopay: the answer of %1 is larger than %2 bytes; reading stopped\n")
-                                .arg(m_urlType)
-                                .arg(m_maxAnswerBytes)
-                                .toUtf8();
+    unreadableAnswer(LogEvent::AnswerTooLarge,
+                     QStringLiteral("the answer of %1 is larger than %2 bytes").arg(m_urlType).arg(m_maxAnswerBytes));
+}
+
+void Connection_Parser::unreadableAnswer(LogEvent event, const QString& why)
+{
+    const QByteArray line = (u"tumopay: "_s + why + u"; reading stopped\n"_s).toUtf8();
     fwrite(line.constData(), 1, size_t(line.size()), stderr);
-    logEvent(LogEvent::AnswerTooLarge);
+    logEvent(event);
     stop();
     finishWith(parseFailureData(), ParseFailure);
 }
@@ -353,8 +386,14 @@ void Connection_Parser::onFinished()
         return;
     if (!takeAvailable())
         return;
-    const bool failed = isTransportFailure(reply);
-    if (failed) {
+    switch (replyKind(reply)) {
+    case ReplyKind::Answer:
+        break;
+    case ReplyKind::Undecodable:
+        unreadableAnswer(LogEvent::Undecodable,
+                         QStringLiteral("the answer of %1 could not be decoded (%2)").arg(m_urlType, reply->errorString()));
+        return;
+    case ReplyKind::TransportFailure:
         stopTimer();
         logEvent(LogEvent::TransportFailure);
         stop();

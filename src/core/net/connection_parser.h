@@ -72,7 +72,7 @@ public:
 
 protected:
     // The log lines whose wording differs between kinds of exchange.
-    enum class LogEvent { CacheAnswer, TransportFailure, TimeLimit, Stopped, AnswerTooLarge };
+    enum class LogEvent { CacheAnswer, TransportFailure, TimeLimit, Stopped, AnswerTooLarge, Undecodable };
     // Whether the creation log also shows the address and the body.
     enum class CreationLog { NameAndRequest, NameOnly };
 
@@ -105,6 +105,8 @@ private:
     // as state 4) when that would pass the limit on the answer.
     bool takeAvailable();
     void answerTooLarge();
+    // Ends the exchange as state 4 with what was read, and says why on standard error.
+    void unreadableAnswer(LogEvent event, const QString& why);
     void onReadyRead();
     void onFinished();
     void onTimeLimit();

@@ -84,6 +84,10 @@ InterfaceTable::Resolved InterfaceTable::resolve(const QString& urlType, bool is
     const QJsonValue entryValue = m_table.value(group).toObject().value(urlType);
     const QJsonObject entry = entryValue.toObject();
     r.known = entryValue.isObject();
+    // An entry without a path has no address of its own: the base address
+    // alone is another interface, or none.
+    if (r.known && !isCustom && entry.value(QStringLiteral("urlString")).toString().isEmpty())
+        r.urlString.clear();
     r.noParser = boolValue(entry.value(QStringLiteral("noParser")));
     r.cache = entry.value(QStringLiteral("cache")).toString();
     const QJsonValue type = entry.value(QStringLiteral("dataType"));

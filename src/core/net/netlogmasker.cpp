@@ -1,5 +1,7 @@
 #include "core/net/netlogmasker.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -25,16 +27,26 @@ QString NetLogMasker::maskBody(const QString& body)
 }
 
 namespace {
+// A JSON member name as the reader sees it: "pass\u0077ord" is "password".
+QString jsonName(const QString& quoted)
+{
+    if (!quoted.contains(u'\\'))
+        return quoted;
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray("[\"" + quoted.toUtf8() + "\"]"));
+    return doc.isArray() ? doc.array().at(0).toString() : quoted;
+}
+
 // Replaces the value group of every match whose name group is secret.
 QString maskMatches(const QString& in, const QRegularExpression& re, int nameGroup, int valueGroup,
-                    const QString& replacement)
+                    const QString& replacement, QString (*decodeName)(const QString&) = nullptr)
 {
     QString result;
     qsizetype last = 0;
     auto it = re.globalMatch(in);
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
-        if (m.capturedLength(valueGroup) == 0 || !NetLogMasker::isSecretName(m.captured(nameGroup)))
+        const QString name = decodeName ? decodeName(m.captured(nameGroup)) : m.captured(nameGroup);
+        if (m.capturedLength(valueGroup) == 0 || !NetLogMasker::isSecretName(name))
             continue;
         result += QStringView(in).mid(last, m.capturedStart(valueGroup) - last);
         result += replacement;
@@ -140,14 +152,15 @@ QString NetLogMasker::maskText(const QString& text)
 {
     // No secret name anywhere: nothing to hide.
     if (!text.contains(u"password", Qt::CaseInsensitive) && !text.contains(u"pin", Qt::CaseInsensitive)
-        && !text.contains(u'%'))
+        && !text.contains(u'%') && !text.contains(u'\\'))
         return text;
     static const QRegularExpression json(
         QStringLiteral("\"((?:[^\"\\\\]|\\\\.)*)\"(\\s*:\\s*)(\"(?:[^\"\\\\]|\\\\.)*\"|-?[0-9][0-9.eE+-]*)"));
-    // name=value pairs of a form body or a query, wherever they stand.
-    static const QRegularExpression form(QStringLiteral("(?<![^&?;\\s])([A-Za-z_%][\\w.%-]*)=([^&\\s<>\"']*)"));
+    // name=value pairs of a form body or a query, wherever they stand (also
+    // quoted, or as an element's text).
+    static const QRegularExpression form(QStringLiteral("(?<![^&?;\\s\"'>])([A-Za-z_%][\\w.%-]*)=([^&\\s<>\"']*)"));
     QString masked = maskXmlElements(text);
-    masked = maskMatches(masked, json, 1, 3, u'"' + mask() + u'"');
+    masked = maskMatches(masked, json, 1, 3, u'"' + mask() + u'"', &jsonName);
     return maskMatches(masked, form, 1, 2, mask());
 }
 

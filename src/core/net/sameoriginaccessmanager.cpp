@@ -39,13 +39,7 @@ QNetworkReply* SameOriginAccessManager::createRequest(Operation op, const QNetwo
     guarded.setMaximumRedirectsAllowed(qBound(0, request.maximumRedirectsAllowed(), kMaxRedirects));
     QNetworkReply* reply = QNetworkAccessManager::createRequest(op, guarded, outgoingData);
     const QUrl origin = request.url();
-    connect(reply, &QNetworkReply::redirected, reply, [reply, origin, op](const QUrl& target) {
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const bool resendsBody = sendsBody(op) && (keepsMethod(status) || status == 0);
-        if (isSameOrigin(origin, target) && !resendsBody) {
-            Q_EMIT reply->redirectAllowed();
-            return;
-        }
+    const auto refuse = [reply, origin](int status, const QUrl& target) {
         const QByteArray line = QStringLiteral("tumopay: refused a redirect (HTTP %1) of %2 to %3\n")
                                     .arg(status)
                                     .arg(origin.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery),
@@ -53,8 +47,25 @@ QNetworkReply* SameOriginAccessManager::createRequest(Operation op, const QNetwo
                                     .toUtf8();
         fwrite(line.constData(), 1, size_t(line.size()), stderr);
         reply->setProperty(refusedRedirectProperty(), target);
+    };
+    connect(reply, &QNetworkReply::redirected, reply, [reply, origin, op, refuse](const QUrl& target) {
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const bool resendsBody = sendsBody(op) && (keepsMethod(status) || status == 0);
+        if (isSameOrigin(origin, target) && !resendsBody) {
+            Q_EMIT reply->redirectAllowed();
+            return;
+        }
+        refuse(status, target);
         // Not from inside the reply's own redirect handling.
         QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+    });
+    // A redirect to an address the client does not speak (ftp:, file:, …)
+    // fails before it is offered above; it is refused all the same.
+    connect(reply, &QNetworkReply::errorOccurred, reply, [reply, origin, refuse](QNetworkReply::NetworkError e) {
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QByteArray location = reply->rawHeader("Location");
+        if (e == QNetworkReply::ProtocolUnknownError && status / 100 == 3 && !location.isEmpty())
+            refuse(status, origin.resolved(QUrl::fromEncoded(location)));
     });
     return reply;
 }

@@ -354,6 +354,11 @@ void TestNetBody::maskText_data()
     QTest::newRow("form answer") << u"errCode=000&password=s&x=1"_s << u"errCode=000&password=******&x=1"_s;
     QTest::newRow("form inside text") << u"<url>https://h/p?a=1&rsaPin=s</url>"_s << u"<url>https://h/p?a=1&rsaPin=******</url>"_s;
     QTest::newRow("percent-encoded form name") << u"pass%77ord=s"_s << u"pass%77ord=******"_s;
+    QTest::newRow("json names with escapes") << uR"({"pass\u0077ord":"s","rsa\u0050in":7,"n\u0061me":"v"})"_s
+                                             << uR"({"pass\u0077ord":"******","rsa\u0050in":"******","n\u0061me":"v"})"_s;
+    QTest::newRow("form pair in a json text") << uR"({"echo":"password=s&a=1"})"_s
+                                              << uR"({"echo":"password=******&a=1"})"_s;
+    QTest::newRow("form pair as an element's text") << u"<q>rsaPin=s&a=1</q>"_s << u"<q>rsaPin=******&a=1</q>"_s;
 }
 
 void TestNetBody::maskText()

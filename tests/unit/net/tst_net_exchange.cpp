@@ -9,6 +9,7 @@
 #include "fixtures/stdoutcapture.h"
 
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <QUrl>
 #include <QTest>
@@ -30,6 +31,8 @@ private Q_SLOTS:
     void cleanupTestCase();
     void answers_data();
     void answers();
+    void undecodableAnswer_data();
+    void undecodableAnswer();
     void everyStatusIsAnAnswer_data();
     void everyStatusIsAnAnswer();
     void transportFailures_data();
@@ -126,12 +129,63 @@ void TestNetExchange::answers()
     QTRY_VERIFY(net().connectionArray().isEmpty());
 }
 
+void TestNetExchange::undecodableAnswer_data()
+{
+    QTest::addColumn<Reply>("reply");
+    QTest::addColumn<QJsonObject>("settings");   // of the server interface
+    QTest::addColumn<int>("state");
+    // "deflate" is the zlib stream that qCompress writes after its length.
+    const auto deflated = [](int status, const QByteArray& plain, bool corrupt) {
+        QByteArray z = qCompress(plain).mid(4);
+        if (corrupt)
+            z[z.size() - 1] = char(z.at(z.size() - 1) ^ 0x5a);   // its checksum
+        Reply r = Reply::make(status, z, "text/xml");
+        r.headers.append(qMakePair("Content-Encoding"_ba, "deflate"_ba));
+        return r;
+    };
+    const QJsonObject xml;
+    const QJsonObject raw{{u"noParser"_s, true}};
+    QTest::newRow("compressed answer") << deflated(200, kEnvelope, false) << xml << 0;
+    QTest::newRow("corrupt") << deflated(200, kEnvelope, true) << xml << 4;
+    QTest::newRow("corrupt error page") << deflated(404, kEnvelope, true) << xml << 4;
+    QTest::newRow("corrupt, JSON") << deflated(200, "{}", true) << QJsonObject{{u"dataType"_s, 1}} << 4;
+    QTest::newRow("corrupt, raw answer wanted") << deflated(200, kEnvelope, true) << raw << 4;
+    // 20 MB of zeros in 20 kB: the client stops expanding it.
+    const QByteArray bomb = kEnvelope + QByteArray(20 * 1024 * 1024, '\0');
+    QTest::newRow("expands far beyond its size") << deflated(200, bomb, false) << xml << 4;
+    QTest::newRow("expands far beyond its size, raw answer wanted") << deflated(200, bomb, false) << raw << 4;
+}
+
+void TestNetExchange::undecodableAnswer()
+{
+    QFETCH(Reply, reply);
+    QFETCH(QJsonObject, settings);
+    QFETCH(int, state);
+    m_server->route("/i", reply);
+    TestDeployment(m_server->baseUrl()).serverInterface(u"i"_s, settings).apply();
+    CallbackRecorder rec;
+    const QByteArray err = captureFd(STDERR_FILENO, [&] {
+        net().sendRequestWithID(7, u"i"_s, u"channelType=8"_s, &rec, false);
+        QTRY_COMPARE_WITH_TIMEOUT(rec.calls.size(), 1, 10000);
+    });
+    QCOMPARE(rec.calls.first().netState, state);
+    if (state == 0) {
+        QCOMPARE(rec.calls.first().data.stringByKey(u"Data/responseBody/v"_s), u"1"_s);
+        QVERIFY(err.isEmpty());
+    } else {
+        QVERIFY(rec.calls.first().data.isBytes());
+        QVERIFY2(err.contains("could not be decoded"), err.constData());
+    }
+    QTRY_VERIFY(net().connectionArray().isEmpty());
+}
+
 void TestNetExchange::everyStatusIsAnAnswer_data()
 {
     // The HTTP client turns these into errors of its own; the body is still
     // the server's answer.
     QTest::addColumn<int>("status");
-    for (const int status : {300, 400, 401, 403, 404, 405, 407, 409, 410, 418, 429, 500, 501, 502, 503, 599})
+    for (const int status : {300, 400, 401, 402, 403, 404, 405, 406, 407, 408, 409, 410, 418, 429, 500, 501, 502,
+                             503, 504, 599, 600})
         QTest::addRow("%d", status) << status;
 }
 
@@ -185,6 +239,10 @@ void TestNetExchange::unsendableAddressSendsNothing_data()
     QTest::newRow("custom interface not in the table") << u"nope"_s << true << login << "does not hold it"_ba;
     QTest::newRow("custom interface without this environment") << u"elsewhere"_s << true << login
                                                                << "not an http(s) address"_ba;
+    // The base address alone is no interface's address.
+    QTest::newRow("server interface without a path") << u"pathless"_s << false << login << "not an http(s) address"_ba;
+    QTest::newRow("server interface with an empty path") << u"emptyPath"_s << false << login
+                                                         << "not an http(s) address"_ba;
     const QString file = QStringLiteral(TUMOPAY_SOURCE_DIR "/README.md");
     QTest::newRow("customUrlType to a local file") << u"customUrlType"_s << true << QUrl::fromLocalFile(file).toString()
                                                    << "not an http(s) address"_ba;
@@ -201,6 +259,8 @@ void TestNetExchange::unsendableAddressSendsNothing()
     m_server->route("/", Reply::xml(kEnvelope));
     TestDeployment d(m_server->baseUrl());
     d.custom.insert(u"elsewhere"_s, QJsonObject{{u"production"_s, QString(m_server->baseUrl() + u"/x"_s)}});
+    d.server.insert(u"pathless"_s, QJsonObject());
+    d.server.insert(u"emptyPath"_s, QJsonObject{{u"urlString"_s, u""_s}});
     d.apply();
     CallbackRecorder rec;
     const QByteArray err = captureFd(STDERR_FILENO, [&] {
@@ -224,15 +284,21 @@ void TestNetExchange::redirects_data()
     QTest::addColumn<bool>("withBody");   // a POST; else a GET (customUrlType)
     QTest::addColumn<int>("state");
     QTest::addColumn<QByteArray>("followedAs");   // the method that reached the target, or nothing
+    QTest::addColumn<QString>("scheme");          // of the target; the server's own when empty
     for (const int status : {301, 302, 303, 307, 308}) {
-        QTest::addRow("%d POST to another host", status) << status << true << true << 1 << QByteArray();
-        QTest::addRow("%d GET to another host", status) << status << true << false << 1 << QByteArray();
+        QTest::addRow("%d POST to another host", status) << status << true << true << 1 << QByteArray() << QString();
+        QTest::addRow("%d GET to another host", status) << status << true << false << 1 << QByteArray() << QString();
     }
-    QTest::newRow("302 POST on the same server goes on as GET") << 302 << false << true << 0 << "GET"_ba;
-    QTest::newRow("303 POST on the same server goes on as GET") << 303 << false << true << 0 << "GET"_ba;
-    QTest::newRow("307 POST on the same server would send the body again") << 307 << false << true << 1 << QByteArray();
-    QTest::newRow("308 POST on the same server would send the body again") << 308 << false << true << 1 << QByteArray();
-    QTest::newRow("307 GET on the same server") << 307 << false << false << 0 << "GET"_ba;
+    QTest::newRow("302 POST on the same server goes on as GET") << 302 << false << true << 0 << "GET"_ba << QString();
+    QTest::newRow("303 POST on the same server goes on as GET") << 303 << false << true << 0 << "GET"_ba << QString();
+    QTest::newRow("307 POST on the same server would send the body again")
+        << 307 << false << true << 1 << QByteArray() << QString();
+    QTest::newRow("308 POST on the same server would send the body again")
+        << 308 << false << true << 1 << QByteArray() << QString();
+    QTest::newRow("307 GET on the same server") << 307 << false << false << 0 << "GET"_ba << QString();
+    // Addresses the HTTP client does not speak fail before it offers them.
+    QTest::newRow("302 POST to ftp") << 302 << false << true << 1 << QByteArray() << u"ftp"_s;
+    QTest::newRow("301 GET to a local file") << 301 << false << false << 1 << QByteArray() << u"file"_s;
 }
 
 void TestNetExchange::redirects()
@@ -242,12 +308,19 @@ void TestNetExchange::redirects()
     QFETCH(bool, withBody);
     QFETCH(int, state);
     QFETCH(QByteArray, followedAs);
+    QFETCH(QString, scheme);
+    // One line on standard error, and no complaint of the HTTP client's.
+    QTest::failOnWarning(QRegularExpression(u".*"_s));
     // The other host is another port of the same address: another origin.
     FixtureServer other;
     QVERIFY2(other.start(), qPrintable(other.error()));
     other.route("/target", Reply::xml(kEnvelope));
     m_server->route("/target", Reply::xml(kEnvelope));
-    const QString target = (otherHost ? other.baseUrl() : m_server->baseUrl()) + u"/target"_s;
+    QString target = (otherHost ? other.baseUrl() : m_server->baseUrl()) + u"/target"_s;
+    if (scheme == u"file")
+        target = QUrl::fromLocalFile(QStringLiteral(TUMOPAY_SOURCE_DIR "/README.md")).toString();
+    else if (!scheme.isEmpty())
+        target = scheme + target.mid(target.indexOf(u':'));
     Reply moved = Reply::html(status, "<html>moved</html>");
     moved.headers.append(qMakePair("Location"_ba, target.toUtf8()));
     m_server->route("/i", moved);
