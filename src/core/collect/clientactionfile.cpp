@@ -26,8 +26,8 @@ QByteArray ClientActionFile::serialize(const QList<ClientActionRecord>& records)
     for (const ClientActionRecord& r : records) {
         w.writeStartElement(u"dict"_s);
         for (const ClientActionRecord::Field& f : r.fields) {
-            w.writeTextElement(u"key"_s, f.first);
-            w.writeTextElement(u"string"_s, f.second);
+            w.writeTextElement(u"key"_s, ClientActionRecord::xmlText(f.first));
+            w.writeTextElement(u"string"_s, ClientActionRecord::xmlText(f.second));
         }
         w.writeEndElement();
     }

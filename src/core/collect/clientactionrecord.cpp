@@ -17,3 +17,21 @@ QString ClientActionRecord::value(const QString& key) const
             return f.second;
     return {};
 }
+
+QString ClientActionRecord::xmlText(const QString& text)
+{
+    QString out = text;
+    const qsizetype n = out.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = out.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(out.at(i + 1).unicode())) {
+            ++i;
+            continue;
+        }
+        const bool allowed = c == u'\t' || c == u'\n' || c == u'\r' || (c >= 0x20 && c < 0xD800)
+            || (c >= 0xE000 && c <= 0xFFFD);
+        if (!allowed)
+            out[i] = QChar::ReplacementCharacter;
+    }
+    return out;
+}

@@ -16,5 +16,8 @@ struct ClientActionRecord
     static const QStringList& keys();
 
     QString value(const QString& key) const;
+    // The text as XML can hold it: characters XML does not allow (control
+    // characters, lone surrogates) become U+FFFD, the rest stays.
+    static QString xmlText(const QString& text);
     bool operator==(const ClientActionRecord& other) const { return fields == other.fields; }
 };

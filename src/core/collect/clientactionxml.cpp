@@ -4,7 +4,7 @@ using namespace Qt::StringLiterals;
 
 QString ClientActionXml::cdata(const QString& value)
 {
-    QString escaped = value;
+    QString escaped = ClientActionRecord::xmlText(value);
     escaped.replace(u"]]>"_s, u"]]]]><![CDATA[>"_s);
     return u"<![CDATA["_s + escaped + u"]]>"_s;
 }

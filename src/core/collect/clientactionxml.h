@@ -13,5 +13,6 @@ public:
     static QString build(const QList<ClientActionRecord>& records);
     // A value as CDATA; a "]]>" inside it is split across two sections, so
     // that it cannot end the section early and the same text arrives.
+    // Characters XML cannot hold arrive as U+FFFD.
     static QString cdata(const QString& value);
 };

@@ -22,6 +22,8 @@ private Q_SLOTS:
     void batchXmlExactly();
     void cdataEndInsideAValueArrivesIntact_data();
     void cdataEndInsideAValueArrivesIntact();
+    void charactersXmlCannotHold_data();
+    void charactersXmlCannotHold();
 };
 
 namespace {
@@ -132,6 +134,38 @@ void TestCollectFile::cdataEndInsideAValueArrivesIntact()
     // Two CDATA sections read as one text; the element after it is still there.
     QCOMPARE(parsed.tree.stringByKey(u"Data/Element/function_use_stat"_s), value);
     QCOMPARE(parsed.tree.stringByKey(u"Data/Element/other"_s), u"after"_s);
+}
+
+void TestCollectFile::charactersXmlCannotHold_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("kept");   // what the file and the batch hold
+    const QString r(QChar::ReplacementCharacter);
+    QTest::newRow("control character") << u"a\u0001b"_s << u"a"_s + r + u"b"_s;
+    QTest::newRow("NUL") << QString(u"x\0y"_s) << u"x"_s + r + u"y"_s;
+    QTest::newRow("lone surrogate") << u"a"_s + QChar(0xD800) + u"b"_s << u"a"_s + r + u"b"_s;
+    QTest::newRow("not a character") << u"a\uFFFF"_s << u"a"_s + r;
+    QTest::newRow("outside the basic plane stays") << u"a\U0001F600b"_s << u"a\U0001F600b"_s;
+    QTest::newRow("tab stays") << u"a\tb"_s << u"a\tb"_s;
+}
+
+void TestCollectFile::charactersXmlCannotHold()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, kept);
+    // The file is replaced whole with every record: one value XML cannot
+    // hold must not make it unreadable and lose all the others.
+    QTemporaryDir dir;
+    const ClientActionFile file(dir.filePath(u"ClientActionInfo.plist"_s));
+    const ClientActionRecord old = record({{u"function_use_stat"_s, u"加载应用"_s}});
+    QVERIFY(file.write({old, record({{u"function_use_stat"_s, value}})}));
+    const QList<ClientActionRecord> read = file.read();
+    QCOMPARE(read.size(), 2);
+    QCOMPARE(read.first(), old);
+    QCOMPARE(read.last().value(u"function_use_stat"_s), kept);
+    const ParsedTree batch = XmlTreeBuilder::parse(ClientActionXml::build({record({{u"other"_s, value}})}).toUtf8());
+    QVERIFY(batch.ok());
+    QCOMPARE(batch.tree.stringByKey(u"Data/Element/other"_s), kept);
 }
 
 QTEST_GUILESS_MAIN(TestCollectFile)
