@@ -170,15 +170,17 @@ QString timeText(qint64 ms)
     return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
+} // namespace
+
 // name=value pairs, tab-separated; an empty value shows as nothing after "=".
-QString fieldsText(const CollectStore::Fields& fields)
+// What a phone sent is shown on one line, its control characters escaped.
+static QString fieldsText(const CollectStore::Fields& fields)
 {
     QStringList parts;
     for (const auto& f : fields)
-        parts.append(f.first + u'=' + f.second);
+        parts.append(SandboxAdmin::printable(f.first) + u'=' + SandboxAdmin::printable(f.second));
     return parts.join(u'\t');
 }
-} // namespace
 
 bool SandboxAdmin::listCollected(const QString& deviceId, QStringList* out, QString* error)
 {

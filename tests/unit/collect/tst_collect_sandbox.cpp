@@ -22,6 +22,7 @@ private Q_SLOTS:
     void actionBatches_data();
     void actionBatches();
     void listCommand();
+    void listShowsOneLineEach();
     void phoneSendsArriveWhole();
 
 private:
@@ -163,6 +164,28 @@ void TestCollectSandbox::listCommand()
     QVERIFY(admin.listCollected({}, &out, &error));
     QCOMPARE(out.size(), 6);
     QCOMPARE(out.at(3), u"actions: 2 record(s) in 1 batch(es)"_s);
+}
+
+void TestCollectSandbox::listShowsOneLineEach()
+{
+    // What a phone sent must not add lines or terminal escapes of its own.
+    SandboxFixture& f = *m_bank;
+    CollectStore store(f.ctx().db);
+    QCOMPARE(store.storeBasicInfo("device_id=d1&app_name=A\nbasic information: 9 device(s)&os_type=L\x1b[2J"_ba, 1000),
+             CollectStore::Result::Stored);
+    QCOMPARE(store.storeActions("<Data><Element><device_id>d1</device_id><function_use_stat><![CDATA[x\ty\nbatch=7]]>"
+                                "</function_use_stat></Element></Data>"_ba, 2000),
+             CollectStore::Result::Stored);
+    SandboxAdmin admin(f.ctx().settings);
+    QStringList out;
+    QString error;
+    QVERIFY2(admin.listCollected(u"d1"_s, &out, &error), qPrintable(error));
+    QCOMPARE(out.size(), 4);
+    for (const QString& line : out)
+        QVERIFY2(!line.contains(u'\n') && !line.contains(QChar(0x1b)), qPrintable(line));
+    QVERIFY(out.at(1).contains(u"app_name=A\\nbasic information: 9 device(s)\t"_s));
+    QVERIFY(out.at(1).contains(u"os_type=L\\x1b[2J\t"_s));
+    QVERIFY(out.at(3).contains(u"\tfunction_use_stat=x\\ty\\nbatch=7\t"_s));
 }
 
 void TestCollectSandbox::phoneSendsArriveWhole()
