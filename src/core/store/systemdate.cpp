@@ -21,6 +21,11 @@ bool SystemDate::storedServerTime(qint64* msecs)
     constexpr double kLimit = 9223372036854775808.0;
     if (!ok || !(value > -kLimit && value < kLimit))
         return false;
+    // Nor is one whose day has no four-digit year: the stamps made from it
+    // ("yyyyMMdd") would be no day at all.
+    const QDateTime day = QDateTime::fromMSecsSinceEpoch(qint64(value));
+    if (!day.isValid() || day.date().year() < 1 || day.date().year() > 9999)
+        return false;
     *msecs = qint64(value);
     return true;
 }

@@ -134,6 +134,11 @@ void TestStore::systemDateFixed_data()
     QTest::newRow("19 digits past 2^63 falls back") << QVariant(u"9223372036854775808"_s) << false;
     QTest::newRow("far below falls back") << QVariant(u"-99999999999999999999"_s) << false;
     QTest::newRow("300 digits fall back") << QVariant(QString(300, u'9')) << false;
+    // Within 64 bits, but no day a stamp can be made of.
+    QTest::newRow("year ten million falls back") << QVariant(u"316000000000000000"_s) << false;
+    QTest::newRow("19 digits below 2^63 fall back") << QVariant(u"9223372036854775000"_s) << false;
+    QTest::newRow("19 digits, negative, fall back") << QVariant(u"-9223372036854775000"_s) << false;
+    QTest::newRow("year 10000 falls back") << QVariant(u"253502300800000"_s) << false;
 }
 
 void TestStore::systemDateFixed()
