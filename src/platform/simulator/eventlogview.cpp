@@ -15,9 +15,10 @@ EventLogView::EventLogView(QWidget* parent) : QWidget(parent), m_pList(new QList
     layout->setSpacing(2);
     m_pList->setObjectName(u"eventLog"_s);
     m_pList->setAccessibleName(u"事件记录"_s);
-    m_pList->setUniformItemSizes(true);
-    m_pList->setWordWrap(false);
-    m_pList->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Whole lines in the panel's width: an answer's code and time are at its end.
+    m_pList->setWordWrap(true);
+    m_pList->setResizeMode(QListView::Adjust);
+    m_pList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_pList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     // Smaller than the controls: a line should hold an answer with its time.
     QFont small = m_pList->font();

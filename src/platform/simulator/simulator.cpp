@@ -4,12 +4,14 @@
 
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 struct Registry
 {
     QPointer<SimulatorPanel> panel;
     std::vector<std::unique_ptr<QWidget>> pending;
-    std::vector<Simulator::ControlFactory> factories;
+    std::vector<std::pair<int, Simulator::ControlFactory>> factories;   // in rank order
 };
 
 Registry& registry()
@@ -29,11 +31,13 @@ void Simulator::addControl(QWidget* control)
         registry().pending.emplace_back(control);
 }
 
-void Simulator::addControlFactory(ControlFactory factory)
+void Simulator::addControlFactory(ControlFactory factory, int rank)
 {
     if (!factory)
         return;
-    registry().factories.push_back(factory);
+    auto& factories = registry().factories;
+    const auto after = std::find_if(factories.begin(), factories.end(), [rank](const auto& f) { return f.first > rank; });
+    factories.insert(after, {rank, factory});
     if (registry().panel)
         registry().panel->addControl(factory(registry().panel));
 }
@@ -47,11 +51,15 @@ void Simulator::attach(SimulatorPanel* panel)
 {
     Registry& r = registry();
     r.panel = panel;
-    for (const ControlFactory& f : r.factories)
-        panel->addControl(f(panel));
+    for (const auto& [rank, f] : r.factories)
+        if (rank <= 0)
+            panel->addControl(f(panel));
     for (auto& control : r.pending)
         panel->addControl(control.release());
     r.pending.clear();
+    for (const auto& [rank, f] : r.factories)
+        if (rank > 0)
+            panel->addControl(f(panel));
 }
 
 void Simulator::detach(SimulatorPanel* panel)

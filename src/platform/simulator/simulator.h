@@ -20,7 +20,9 @@ public:
     // then owns it.
     static void addControl(QWidget* control);
     // Makes a control for every panel, including one that exists already.
-    static void addControlFactory(ControlFactory factory);
+    // Controls of a higher rank come after the others (the device's own
+    // controls first, the sandbox's helpers after them).
+    static void addControlFactory(ControlFactory factory, int rank = 0);
 
     // The panel of the process, if one is shown.
     static SimulatorPanel* panel();

@@ -23,6 +23,7 @@ SmsInboxControl::SmsInboxControl(QWidget* parent)
     m_pList->setObjectName(u"smsList"_s);
     m_pList->setWordWrap(true);
     m_pList->setMinimumHeight(90);
+    m_pList->setMaximumHeight(140);
     m_pList->setProperty(AutomationWidgets::kSecretProperty, true);
     layout->addWidget(m_pList);
 

@@ -17,7 +17,8 @@ void SmsSimulation::install()
     if (installed)
         return;
     installed = true;
-    Simulator::addControlFactory([](QWidget* parent) { return new SmsInboxControl(parent); });
+    // Below the phone's own controls: a tester shakes and moves far more often.
+    Simulator::addControlFactory([](QWidget* parent) { return new SmsInboxControl(parent); }, 10);
     AutomationServer::registerAsyncCommand(u"sms"_s, &SmsSimulation::smsCommand);
     AutomationServer::registerAsyncCommand(u"vcode"_s, &SmsSimulation::vcodeCommand);
 }
