@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QScrollBar>
+#include <QVariantAnimation>
 
 using namespace Qt::StringLiterals;
 
@@ -127,7 +128,7 @@ UITableView::UITableView(QWidget* parent) : QScrollArea(parent), m_content(new Q
     m_content->setAutoFillBackground(false);
     viewport()->installEventFilter(this);
     m_content->installEventFilter(this);
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &UITableView::didScroll);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { Q_EMIT didScroll(contentOffset()); });
 }
 
 void UITableView::setRowInset(int left, int right)
@@ -352,7 +353,57 @@ int UITableView::contentHeight() const { return m_height; }
 
 void UITableView::setContentOffset(int y) { verticalScrollBar()->setValue(y); }
 
-int UITableView::contentOffset() const { return verticalScrollBar()->value(); }
+int UITableView::contentOffset() const { return verticalScrollBar()->value() - contentTopGap(); }
+
+void UITableView::setGap(int insetTop, int pull)
+{
+    insetTop = qMax(0, insetTop);
+    pull = qMax(0, pull);
+    if (insetTop == m_insetTop && pull == m_pull)
+        return;
+    m_insetTop = insetTop;
+    m_pull = pull;
+    // The rows' area starts below the gap; whatever lies behind the table
+    // (a refresh header) shows in it.
+    setViewportMargins(0, m_insetTop + m_pull, 0, 0);
+    Q_EMIT didScroll(contentOffset());
+}
+
+void UITableView::setContentInsetTop(int inset, bool animated)
+{
+    if (m_insetAnimation)
+        m_insetAnimation->stop();
+    if (!animated) {
+        // Rows pulled down stay where they are: the pull gives up what the
+        // inset now holds.
+        const int pull = m_pull > 0 ? qMax(0, m_insetTop + m_pull - qMax(0, inset)) : 0;
+        setGap(inset, pull);
+        return;
+    }
+    auto* animation = new QVariantAnimation(this);
+    animation->setDuration(kInsetAnimationMs);
+    animation->setStartValue(m_insetTop);
+    animation->setEndValue(qMax(0, inset));
+    connect(animation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { setGap(value.toInt(), m_pull); });
+    m_insetAnimation = animation;
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void UITableView::springBack()
+{
+    if (m_pull <= 0 || m_springBack)
+        return;
+    auto* spring = new QVariantAnimation(this);
+    spring->setDuration(kSpringBackMs);
+    spring->setStartValue(m_pull);
+    spring->setEndValue(0);
+    spring->setEasingCurve(QEasingCurve::OutCubic);
+    connect(spring, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { setGap(m_insetTop, value.toInt()); });
+    m_springBack = spring;
+    spring->start(QAbstractAnimation::DeleteWhenStopped);
+}
 
 void UITableView::tap(UITableViewCell* cell)
 {
@@ -369,6 +420,9 @@ bool UITableView::eventFilter(QObject* o, QEvent* e)
             break;
         m_pressed = true;
         m_dragging = false;
+        // A press catches rows that are still springing back where they are.
+        if (m_springBack)
+            m_springBack->stop();
         m_pressPos = me->globalPosition().toPoint();
         m_pressOffset = contentOffset();
         m_pressCell = qobject_cast<UITableViewCell*>(o);
@@ -381,8 +435,16 @@ bool UITableView::eventFilter(QObject* o, QEvent* e)
         const QPoint delta = me->globalPosition().toPoint() - m_pressPos;
         if (!m_dragging && delta.manhattanLength() >= QApplication::startDragDistance())
             m_dragging = true;
-        if (m_dragging)
-            setContentOffset(m_pressOffset - delta.y());
+        if (m_dragging) {
+            const int wanted = m_pressOffset - delta.y();
+            if (m_pullEnabled && wanted < -m_insetTop) {
+                setContentOffset(0);
+                setGap(m_insetTop, -wanted - m_insetTop);
+            } else {
+                setGap(m_insetTop, 0);
+                setContentOffset(wanted + m_insetTop);
+            }
+        }
         return true;
     }
     case QEvent::MouseButtonRelease: {
@@ -392,9 +454,14 @@ bool UITableView::eventFilter(QObject* o, QEvent* e)
         m_pressed = false;
         if (m_dragging) {
             m_dragging = false;
+            // Told first, so that a refresh header can still read how far
+            // the rows were pulled and hold them at a new inset.
             Q_EMIT didEndDragging();
+            springBack();
             return true;
         }
+        // A tap that caught rows springing back lets them go on.
+        springBack();
         UITableViewCell* cell = m_pressCell;
         m_pressCell = nullptr;
         if (cell && cell == o && cell->rect().contains(me->position().toPoint()))

@@ -11,6 +11,7 @@
 #include <vector>
 
 class QPropertyAnimation;
+class QVariantAnimation;
 class UIImageView;
 
 struct IndexPath
@@ -134,13 +135,32 @@ public:
     void selectRowAtIndexPath(const IndexPath& path);
     void deselectRowAtIndexPath(const IndexPath& path, bool animated);
     int contentHeight() const;
+    // Scrolls the rows to y (0: the first row at the top of the rows' area).
     void setContentOffset(int y);
+    // How far the rows are scrolled; below zero while a gap shows above the
+    // first row (a pull past the top, or the top inset).
     int contentOffset() const;
     QWidget* contentView() const { return m_content; }
 
+    // Pulling past the top (off by default): the rows follow the finger
+    // down, leaving a gap above the first row, and spring back to the top
+    // inset on release, after didEndDragging.
+    void setPullDownEnabled(bool enabled) { m_pullEnabled = enabled; }
+    bool isPullDownEnabled() const { return m_pullEnabled; }
+    // A gap kept above the first row (a refresh header shows in it);
+    // animated over kInsetAnimationMs.
+    void setContentInsetTop(int inset, bool animated);
+    int contentInsetTop() const { return m_insetTop; }
+    // The gap above the first row now: the top inset plus any pull.
+    int contentTopGap() const { return m_insetTop + m_pull; }
+    bool isDragging() const { return m_dragging; }
+
     static constexpr int kDeselectMs = UITableViewCell::kDeselectMs;
+    static constexpr int kInsetAnimationMs = 300;
+    static constexpr int kSpringBackMs = 200;
 
 Q_SIGNALS:
+    // Also while the gap above the first row changes.
     void didScroll(int offset);
     void didEndDragging();
 
@@ -162,6 +182,9 @@ private:
     };
     void layoutContent();
     void clearContent();
+    // The gap's new parts, applied as the viewport's top margin.
+    void setGap(int insetTop, int pull);
+    void springBack();
     void tap(UITableViewCell* cell);
     bool eventFilter(QObject* o, QEvent* e) override;
     const Row* findRow(const IndexPath& path) const;
@@ -180,4 +203,9 @@ private:
     QPointer<UITableViewCell> m_pressCell;
     bool m_pressed = false;
     bool m_dragging = false;
+    bool m_pullEnabled = false;
+    int m_insetTop = 0;
+    int m_pull = 0;
+    QPointer<QVariantAnimation> m_insetAnimation;
+    QPointer<QVariantAnimation> m_springBack;
 };

@@ -18,6 +18,7 @@
 #include "screens/login/loginviewcontroller.h"
 #include "screens/shell/homedestinations.h"
 #include "screens/shell/launchhooks.h"
+#include "widgets/zqalertview.h"
 #include "widgets/zqprogressview.h"
 #include "screens/launch/zqshakeloadingview.h"
 #include "screens/terms/protocolview.h"
@@ -170,7 +171,8 @@ void HomeViewController::receiptButtonEvents()
         return;
     }
     const QString body = RequestBody::signedPrefix(SignEncrypt::SignTemplate::DayStamp);
-    NetController::shareNetController().sendRequestWithID(11, QStringLiteral("qryReceiveAccount"), body, this, false);
+    NetController::shareNetController().sendRequestWithID(kReceiveAccountConnectID, QStringLiteral("qryReceiveAccount"),
+                                                          body, this, false);
     if (PhoneWindow* window = PhoneWindow::keyWindow())
         ZQProgressView::showInView(window->screen(), ZQLocalizedString(QStringLiteral("网络连接中")),
                                    ZQProgressView::Loading);
@@ -180,11 +182,23 @@ void HomeViewController::callBackWithConnectID(int connectID, const Node& data, 
 {
     if (PhoneWindow* window = PhoneWindow::keyWindow())
         ZQProgressView::hideForView(window->screen());
-    if (netState != 0 || data.stringByKey(QStringLiteral("Data/errCode")) != QStringLiteral("000")) {
+    if (netState != 0) {
+        // A logout that cannot reach the bank still logs out here.
+        if (connectID == kLogoutConnectID)
+            localLogout();
         handleErrorCallBack(data);
         return;
     }
-    if (connectID == 11) {
+    if (data.stringByKey(QStringLiteral("Data/errCode")) != QStringLiteral("000")) {
+        // A refused logout leaves the customer logged in.
+        handleErrorCallBack(data);
+        return;
+    }
+    if (connectID == kLogoutConnectID) {
+        localLogout();
+        return;
+    }
+    if (connectID == kReceiveAccountConnectID) {
         PayeeDataManager& payee = PayeeDataManager::sharedPayeeDataManager();
         payee.parserPayeeData(data);
         auto* nav = navigationController();
@@ -197,6 +211,56 @@ void HomeViewController::callBackWithConnectID(int connectID, const Node& data, 
             nav->pushViewController(new PayeeSettingViewController, true);
         }
     }
+}
+
+void HomeViewController::logoutButtonEvents()
+{
+    auto* alert = new ZQAlertView(QStringLiteral("取消"), QStringLiteral("确定"), QStringLiteral("温馨提示"),
+                                  QStringLiteral("您确定要退出登录吗？"), this);
+    alert->setTag(kLogoutAlertTag);
+    alert->show();
+}
+
+void HomeViewController::ZQAlertViewClickedButtonAtIndex(ZQAlertView* alert, int index)
+{
+    if (alert && alert->tag() == kLogoutAlertTag) {
+        if (index == 1)
+            requestLogout();
+        return;
+    }
+    HomeViewControllerBase::ZQAlertViewClickedButtonAtIndex(alert, index);
+}
+
+void HomeViewController::requestLogout()
+{
+    m_bIsLoginSuccessAfterLogout = true;
+    NetController::shareNetController().sendRequestWithID(kLogoutConnectID, QStringLiteral("logout"),
+                                                          RequestBody(RequestBody::Lead::Ampersand)
+                                                              .add(QStringLiteral("channelType"), QStringLiteral("8"))
+                                                              .toString(),
+                                                          this, true);
+}
+
+void HomeViewController::localLogout()
+{
+    isShowLogoutButton(false);
+    GlobalDataManager& store = GlobalDataManager::sharedDataManager();
+    store.setIsLoginSuccess(false);
+    store.clearAllLoginData();
+    pushLoginViewController(true);
+}
+
+void HomeViewController::loginTimeOutNotification()
+{
+    m_bIsLoginSuccessAfterTimeOut = true;
+    UIViewController::dismissAllModalsFromRoot(false);
+    if (auto* nav = navigationController())
+        nav->popToRootViewControllerAnimated(false);
+    isShowLogoutButton(false);
+    GlobalDataManager& store = GlobalDataManager::sharedDataManager();
+    store.setIsLoginSuccess(false);
+    store.clearAllLoginData();
+    pushLoginViewController(true);
 }
 
 void HomeViewController::resultViewGotoRecordView()

@@ -42,7 +42,14 @@ public:
     // the server for it (connection 11).
     virtual void receiptButtonEvents();
     virtual void recordButtonEvents();
-    virtual void logoutButtonEvents() {}
+    // The logout confirmation ("确定" runs requestLogout).
+    virtual void logoutButtonEvents();
+    // Asks the bank to end the session (connection 1, every earlier request
+    // removed); its answer, or its failure, logs out here.
+    void requestLogout();
+    // Logged out on the phone: no logout button, login state and data gone,
+    // the login pushed and waited for.
+    void localLogout();
     // The settings button toggles the side drawer's left panel.
     void settingButtonEvents();
 
@@ -75,8 +82,10 @@ public:
     virtual void loginSuccessNotification();
     bool isWaitingForLogin() const;
 
-    // Observed for the whole life of the home screen.
-    virtual void loginTimeOutNotification() {}
+    // Observed for the whole life of the home screen: the session expired.
+    // Every modal screen and the stack down to home close without
+    // animation, the customer is logged out and the login pushed.
+    virtual void loginTimeOutNotification();
     // "kGoToRecordView": closes every modal screen and the stack down to
     // home, both without animation, then runs the records button.
     virtual void resultViewGotoRecordView();
@@ -90,6 +99,11 @@ public:
     bool isComeFromeProtocolView() const { return m_bComeFromeProtocolView; }
 
     void callBackWithConnectID(int connectID, const Node& data, int netState) override;
+    void ZQAlertViewClickedButtonAtIndex(ZQAlertView* alert, int index) override;
+
+    static constexpr int kLogoutAlertTag = 100;
+    static constexpr int kLogoutConnectID = 1;
+    static constexpr int kReceiveAccountConnectID = 11;
 
     bool allowsSideDrawerOpening() const override { return true; }
     bool sideDrawerWillOpenLeftPanel() override;
