@@ -90,11 +90,12 @@ int main(int argc, char** argv)
     const QCommandLineOption setTool(QStringLiteral("set-tool"), QStringLiteral("isSetTool flag."), QStringLiteral("F"));
     const QCommandLineOption device(QStringLiteral("device"), QStringLiteral("Device identifier."), QStringLiteral("D"));
     const QCommandLineOption session(QStringLiteral("session"), QStringLiteral("Session cookie value."), QStringLiteral("S"));
+    const QCommandLineOption all(QStringLiteral("all"), QStringLiteral("sessions expire: every session."));
     const QList<QCommandLineOption> options = {state, listen, tls, config, allowRemote, noSandbox, quiet, user, name,
                                                mobile, account, balance, alias, branch, isBank, tolmar, userType, setTool,
-                                               device, session};
+                                               device, session, all};
     p.addOptions(options);
-    p.addPositionalArgument(QStringLiteral("command"), QStringLiteral("customers, sms, vcode, collect or feedback; none to serve."));
+    p.addPositionalArgument(QStringLiteral("command"), QStringLiteral("customers, sms, vcode, sessions, collect or feedback; none to serve."));
     if (const auto asked = CommandLineHelp::requested(app.arguments().mid(1))) {
         if (*asked == CommandLineHelp::Request::Version) {
             say(QStringLiteral("tumopay-sandbox %1").arg(QStringLiteral(TUMOPAY_VERSION)));
@@ -109,6 +110,9 @@ int main(int argc, char** argv)
                          {QStringLiteral("customers bind --user U --device D"), QStringLiteral("mark a device as bound for a customer")},
                          {QStringLiteral("sms --mobile N"), QStringLiteral("text messages the running bank sent to N")},
                          {QStringLiteral("vcode --session S"), QStringLiteral("the last picture code of session S")},
+                         {QStringLiteral("sessions expire --user U | --session S | --all"),
+                          QStringLiteral("end sessions of the running bank at once: the phone's next logged-in request "
+                                         "answers 400, as after ten idle minutes")},
                          {QStringLiteral("collect list [--device D]"),
                           QStringLiteral("what phones sent to the collection server (all, or D's)")},
                          {QStringLiteral("feedback list"),
@@ -214,6 +218,8 @@ int main(int argc, char** argv)
             ok = admin.sms(p.value(mobile), &out, &error);
         } else if (cmd == QLatin1String("vcode")) {
             ok = admin.vcode(p.value(session), &out, &error);
+        } else if (cmd == QLatin1String("sessions expire")) {
+            ok = admin.expireSessions(p.value(user), p.value(session), p.isSet(all), &out, &error);
         } else if (cmd == QLatin1String("collect list")) {
             ok = admin.listCollected(p.value(device), &out, &error);
         } else if (cmd == QLatin1String("feedback list")) {

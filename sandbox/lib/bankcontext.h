@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sandbox/lib/customerstore.h"
+#include "sandbox/lib/historystore.h"
 #include "sandbox/lib/orderbook.h"
 #include "sandbox/lib/pairingindex.h"
 #include "sandbox/lib/pincipher.h"
@@ -26,6 +27,7 @@ struct BankContext
     CustomerStore customers{db};
     ReceiveStore receive{db};
     OrderBook orders{db};
+    HistoryStore history{db};
     SmsOutbox outbox;
     PinCipher pin;
     std::unique_ptr<SessionStore> sessions;

@@ -1,13 +1,17 @@
 #include "sandbox/lib/demodata.h"
 
 #include "core/common/jsonobjectfile.h"
+#include "sandbox/lib/historystore.h"
 #include "sandbox/lib/moneytext.h"
 #include "sandbox/lib/passwordhasher.h"
 #include "sandbox/lib/sandboxdatabase.h"
 #include "sandbox/lib/securerandom.h"
 #include "sandbox/lib/sqltransaction.h"
 
+#include <QDateTime>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QTime>
 
 static void initDemoResource()
 {
@@ -32,6 +36,91 @@ QJsonObject DemoData::shipped()
     return o;
 }
 
+namespace {
+
+bool historyEmpty(SqlConnection& c, bool* empty, QString* error)
+{
+    SqlStatement q = c.prepare("SELECT COUNT(*) FROM payment_history");
+    if (!q.next()) {
+        *error = q.error();
+        return false;
+    }
+    *empty = q.int64(0) == 0;
+    return true;
+}
+
+// The earlier transfers of the demo customers, dated back from now: a day
+// count and a time of day each.
+bool seedHistory(SqlConnection& c, const QJsonObject& demo, qint64 nowMs, QString* error)
+{
+    const QDate today = QDateTime::fromMSecsSinceEpoch(nowMs).date();
+    for (const QJsonValue v : demo.value(QStringLiteral("customers")).toArray()) {
+        const QJsonObject cu = v.toObject();
+        const QJsonArray history = cu.value(QStringLiteral("history")).toArray();
+        if (history.isEmpty())
+            continue;
+        qint64 id = 0;
+        {
+            SqlStatement q = c.prepare("SELECT id FROM customers WHERE user_id = ?1");
+            q.bind(1, cu.value(QStringLiteral("userId")).toString());
+            if (!q.next())
+                continue;   // not a customer of this database
+            id = q.int64(0);
+        }
+        for (const QJsonValue hv : history) {
+            const QJsonObject h = hv.toObject();
+            const int daysAgo = h.value(QStringLiteral("daysAgo")).toInt(-1);
+            const QTime time = QTime::fromString(h.value(QStringLiteral("time")).toString(), QStringLiteral("HH:mm"));
+            const auto amount = MoneyText::parseFen(h.value(QStringLiteral("amount")).toString());
+            HistoryRecord r;
+            r.payeeName = h.value(QStringLiteral("payee")).toString();
+            r.tranState = h.value(QStringLiteral("state")).toString();
+            if (daysAgo < 0 || daysAgo > 3660 || !time.isValid() || !amount || *amount <= 0 || r.payeeName.isEmpty()
+                || r.tranState.isEmpty()) {
+                *error = QStringLiteral("bad history entry of %1: %2")
+                             .arg(cu.value(QStringLiteral("userId")).toString(),
+                                  QString::fromUtf8(QJsonDocument(h).toJson(QJsonDocument::Compact)));
+                return false;
+            }
+            r.atMs = QDateTime(today.addDays(-daysAgo), time).toMSecsSinceEpoch();
+            r.shownMs = r.atMs;
+            r.amountFen = *amount;
+            if (!HistoryStore::addEarlier(c, id, r, error))
+                return false;
+        }
+    }
+    return true;
+}
+
+// A database seeded before it had the earlier transfers gets them once.
+bool seedHistoryIfEmpty(SandboxDatabase& db, SqlConnection& c, const QJsonObject& demo, qint64 nowMs,
+                        QString* error)
+{
+    bool empty = false;
+    if (!historyEmpty(c, &empty, error))
+        return false;
+    if (!empty)
+        return true;
+    SqlTransaction tx(db, c);
+    if (!tx.begun()) {
+        *error = tx.error();
+        return false;
+    }
+    if (!historyEmpty(c, &empty, error))
+        return false;
+    if (!empty)
+        return true;
+    if (!seedHistory(c, demo, nowMs, error))
+        return false;
+    if (!tx.commit()) {
+        *error = tx.error();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool DemoData::seedIfEmpty(SandboxDatabase& db, const QJsonObject& demo, int iterations, qint64 nowMs,
                            QString* error)
 {
@@ -47,8 +136,10 @@ bool DemoData::seedIfEmpty(SandboxDatabase& db, const QJsonObject& demo, int ite
         SqlStatement q = c->prepare("SELECT COUNT(*) FROM banks");
         if (!q.next())
             return fail(q.error());
-        if (q.int64(0) > 0)
-            return true;
+        if (q.int64(0) > 0) {
+            QString e;
+            return seedHistoryIfEmpty(db, *c, demo, nowMs, &e) || fail(e);
+        }
     }
     SqlTransaction tx(db, *c);
     if (!tx.begun())
@@ -134,6 +225,12 @@ bool DemoData::seedIfEmpty(SandboxDatabase& db, const QJsonObject& demo, int ite
         ins.bind(6, r.value(QStringLiteral("accountNo")).toString()).bind(7, nowMs);
         if (!ins.exec())
             return fail(ins.error());
+    }
+
+    {
+        QString e;
+        if (!seedHistory(*c, demo, nowMs, &e))
+            return fail(e);
     }
 
     sort = 0;

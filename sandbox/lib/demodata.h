@@ -6,8 +6,10 @@
 class SandboxDatabase;
 
 // Fills an empty database from a demo data document: banks, customers with
-// their accounts, balances, passwords (stored as hashes) and bound devices,
-// registered receiving accounts, and FAQ entries.
+// their accounts, balances, passwords (stored as hashes), bound devices and
+// earlier transfers (dated back from the day of seeding), registered
+// receiving accounts, and FAQ entries. A database seeded before it kept
+// earlier transfers gets those once.
 class DemoData final
 {
 public:

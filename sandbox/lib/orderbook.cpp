@@ -282,29 +282,3 @@ QList<OrderRecord> OrderBook::bookedBetween(qint64 payerCustomerId, const QStrin
     return out;
 }
 
-QList<OrderRecord> OrderBook::history(qint64 payerCustomerId, qint64 fromMs, qint64 toMs, int pageIndex,
-                                      int pageSize, int* total) const
-{
-    QList<OrderRecord> out;
-    if (total)
-        *total = 0;
-    auto c = m_db.acquire();
-    if (!c)
-        return out;
-    {
-        SqlStatement n = c->prepare(
-            "SELECT COUNT(*) FROM orders WHERE payer_customer_id = ?1 AND state IN (5, 6) "
-            "AND created_at >= ?2 AND created_at < ?3");
-        n.bind(1, payerCustomerId).bind(2, fromMs).bind(3, toMs);
-        if (n.next() && total)
-            *total = int(n.int64(0));
-    }
-    SqlStatement q = c->prepare(ORDER_COLUMNS
-                                "WHERE payer_customer_id = ?1 AND state IN (5, 6) AND created_at >= ?2 "
-                                "AND created_at < ?3 ORDER BY created_at DESC, id DESC LIMIT ?4 OFFSET ?5");
-    q.bind(1, payerCustomerId).bind(2, fromMs).bind(3, toMs).bind(4, pageSize);
-    q.bind(5, qint64(pageIndex - 1) * pageSize);
-    while (q.next())
-        out.append(readOrder(q));
-    return out;
-}

@@ -58,10 +58,6 @@ public:
     QList<OrderRecord> bookedBetween(qint64 payerCustomerId, const QString& fromAccountNo,
                                      const QString& payeeAccountNo, qint64 amountFen, qint64 fromMs,
                                      qint64 toMs) const;
-    // The payer's booked and failed orders created within [fromMs, toMs),
-    // newest first, one page; total receives the count of all of them.
-    QList<OrderRecord> history(qint64 payerCustomerId, qint64 fromMs, qint64 toMs, int pageIndex, int pageSize,
-                               int* total) const;
 
 private:
     SandboxDatabase& m_db;

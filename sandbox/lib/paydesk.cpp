@@ -348,17 +348,18 @@ BankReply PayDesk::qryPaymentHistory(const BankCall& call)
             page = 1;
         const int size = m_ctx.settings.historyPageSize;
         int total = 0;
-        const auto orders = m_ctx.orders.history(who.customer.id, start.startOfDay().toMSecsSinceEpoch(),
-                                                 end.addDays(1).startOfDay().toMSecsSinceEpoch(), page, size, &total);
+        const auto records = m_ctx.history.page(who.customer.id, start.startOfDay().toMSecsSinceEpoch(),
+                                                end.addDays(1).startOfDay().toMSecsSinceEpoch(), page, size, &total);
         XmlWriter w = XmlWriter::envelope(kOk);
         w.begin(QStringLiteral("tranHistoryList"));
-        for (const OrderRecord& o : orders) {
+        for (const HistoryRecord& r : records) {
             w.begin(QStringLiteral("Element"));
-            w.text(QStringLiteral("tranDate"), dateTimeText(o.bookedMs ? o.bookedMs : o.updatedMs));
-            w.text(QStringLiteral("tranAmt"), MoneyText::format(o.amountFen));
-            w.text(QStringLiteral("userName"), o.payeeAccountName);
-            w.text(QStringLiteral("tranState"), o.state == OrderRecord::Booked ? QStringLiteral("0") : QStringLiteral("1"));
-            w.text(QStringLiteral("orderId"), o.orderId);
+            w.text(QStringLiteral("tranDate"), dateTimeText(r.shownMs));
+            w.text(QStringLiteral("tranAmt"), MoneyText::format(r.amountFen));
+            w.text(QStringLiteral("userName"), r.payeeName);
+            w.text(QStringLiteral("tranState"), r.tranState);
+            if (!r.orderId.isEmpty())
+                w.text(QStringLiteral("orderId"), r.orderId);
             w.end();
         }
         w.end();

@@ -104,6 +104,16 @@ bool SandboxAdmin::bindDevice(const QString& userId, const QString& deviceId, QS
 
 bool SandboxAdmin::getJson(const QString& pathAndQuery, QByteArray* body, QString* error)
 {
+    return callJson(false, pathAndQuery, body, error);
+}
+
+bool SandboxAdmin::postJson(const QString& pathAndQuery, QByteArray* body, QString* error)
+{
+    return callJson(true, pathAndQuery, body, error);
+}
+
+bool SandboxAdmin::callJson(bool post, const QString& pathAndQuery, QByteArray* body, QString* error)
+{
     QString ca;
     const QString base = SandboxBank::runningBaseUrl(QDir(m_settings.stateDir).absolutePath(), &ca);
     if (base.isEmpty()) {
@@ -116,7 +126,8 @@ bool SandboxAdmin::getJson(const QString& pathAndQuery, QByteArray* body, QStrin
         client.set_ca_cert_path(ca.toLocal8Bit().constData());
     client.set_connection_timeout(5, 0);
     client.set_read_timeout(10, 0);
-    const auto res = client.Get(pathAndQuery.toStdString());
+    const auto res = post ? client.Post(pathAndQuery.toStdString(), std::string(), "application/x-www-form-urlencoded")
+                          : client.Get(pathAndQuery.toStdString());
     if (!res || res->status != 200) {
         if (error)
             *error = res ? QStringLiteral("the sandbox bank answered %1").arg(res->status)
@@ -161,6 +172,32 @@ bool SandboxAdmin::vcode(const QString& session, QStringList* out, QString* erro
         return false;
     }
     out->append(code);
+    return true;
+}
+
+bool SandboxAdmin::expireSessions(const QString& userId, const QString& session, bool all, QStringList* out,
+                                  QString* error)
+{
+    QUrlQuery q;
+    if (all)
+        q.addQueryItem(QStringLiteral("all"), QStringLiteral("1"));
+    else if (!session.isEmpty())
+        q.addQueryItem(QStringLiteral("session"), session);
+    else if (!userId.isEmpty())
+        q.addQueryItem(QStringLiteral("user"), userId);
+    else {
+        if (error)
+            *error = QStringLiteral("sessions expire needs --user U, --session S or --all");
+        return false;
+    }
+    QByteArray body;
+    if (!postJson(QStringLiteral("/sandbox/expire?") + q.toString(QUrl::FullyEncoded), &body, error))
+        return false;
+    const int ended = QJsonDocument::fromJson(body).object().value(QStringLiteral("expired")).toInt();
+    const QString whose = all ? QStringLiteral("of every customer")
+                              : !session.isEmpty() ? QStringLiteral("named %1").arg(printable(session))
+                                                   : QStringLiteral("of %1").arg(printable(userId));
+    out->append(QStringLiteral("expired %1 session(s) %2; the next logged-in request answers 400").arg(ended).arg(whose));
     return true;
 }
 

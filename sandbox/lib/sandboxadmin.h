@@ -36,6 +36,10 @@ public:
     bool bindDevice(const QString& userId, const QString& deviceId, QStringList* out, QString* error);
     bool sms(const QString& mobile, QStringList* out, QString* error);
     bool vcode(const QString& session, QStringList* out, QString* error);
+    // Ends the running bank's sessions of a customer, or one session, or
+    // (all) every one at once, as an idle time would: the phone's next
+    // logged-in request answers "400".
+    bool expireSessions(const QString& userId, const QString& session, bool all, QStringList* out, QString* error);
     // What phones sent to the collection server: each device's basic
     // information, then every action record; only one device's when given.
     bool listCollected(const QString& deviceId, QStringList* out, QString* error);
@@ -48,5 +52,7 @@ public:
 
 private:
     bool getJson(const QString& pathAndQuery, QByteArray* body, QString* error);
+    bool postJson(const QString& pathAndQuery, QByteArray* body, QString* error);
+    bool callJson(bool post, const QString& pathAndQuery, QByteArray* body, QString* error);
     SandboxSettings m_settings;
 };

@@ -165,6 +165,20 @@ CREATE TABLE collect_action_record(
 CREATE INDEX collect_action_record_device ON collect_action_record(device_id, batch_id, position);
 )sql";
 
+// Version 4: the bank's earlier transfers of a payer (before this sandbox
+// booked any), listed with his orders in the payment records. The state is
+// the bank's own code, as text.
+const char* const kSchemaV4 = R"sql(
+CREATE TABLE payment_history(
+  id INTEGER PRIMARY KEY,
+  customer_id INTEGER NOT NULL REFERENCES customers(id),
+  tran_at INTEGER NOT NULL,
+  amount_fen INTEGER NOT NULL CHECK(amount_fen > 0),
+  payee_name TEXT NOT NULL,
+  tran_state TEXT NOT NULL);
+CREATE INDEX payment_history_customer ON payment_history(customer_id, tran_at);
+)sql";
+
 struct Migration
 {
     int toVersion;
@@ -175,6 +189,7 @@ const Migration kMigrations[] = {
     {1, kSchemaV1},
     {2, kSchemaV2},
     {3, kSchemaV3},
+    {4, kSchemaV4},
 };
 
 } // namespace

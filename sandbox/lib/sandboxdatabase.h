@@ -14,7 +14,7 @@
 class SandboxDatabase final
 {
 public:
-    static constexpr int kSchemaVersion = 3;
+    static constexpr int kSchemaVersion = 4;
 
     // A connection borrowed for the current scope.
     class Lease final

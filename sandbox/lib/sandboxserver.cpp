@@ -102,6 +102,24 @@ BankReply SandboxServer::sandboxTool(const QString& name, const BankCall& call, 
     QJsonObject o;
     if (name == QLatin1String("sandbox/health")) {
         o = QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("baseUrl"), m_ctx.baseUrl}};
+    } else if (name == QLatin1String("sandbox/expire")) {
+        // A tester's shortcut to a session that ran out: the next logged-in
+        // request answers "400".
+        const QString user = param("user");
+        const QString session = param("session");
+        const bool all = param("all") == QLatin1String("1");
+        if (user.isEmpty() && session.isEmpty() && !all) {
+            r.status = 400;
+            r.body = QByteArrayLiteral("{\"error\":\"give user=U, session=S or all=1\"}");
+            r.outcome = QStringLiteral("refused");
+            return r;
+        }
+        const int ended = m_ctx.sessions->expire([&](const Session& s) {
+            return all || (!session.isEmpty() && s.id == session) || (!user.isEmpty() && s.userId == user);
+        });
+        o = QJsonObject{{QStringLiteral("expired"), ended}};
+        r.outcome = QStringLiteral("expired %1").arg(ended);
+        r.customer = user;
     } else if (name == QLatin1String("sandbox/vcode")) {
         const QString code = q.hasQueryItem(QStringLiteral("latest")) ? m_login.peekLatestVcode()
                                                                        : m_login.peekVcode(param("session"));
@@ -120,7 +138,8 @@ BankReply SandboxServer::sandboxTool(const QString& name, const BankCall& call, 
         o = QJsonObject{{QStringLiteral("mobile"), mobile}, {QStringLiteral("messages"), list}};
     }
     r.body = QJsonDocument(o).toJson(QJsonDocument::Compact);
-    r.outcome = QStringLiteral("ok");
+    if (r.outcome.isEmpty())
+        r.outcome = QStringLiteral("ok");
     return r;
 }
 
@@ -175,6 +194,7 @@ void SandboxServer::routes()
     route("/sandbox/health", "sandbox/health", nullptr, true, false);
     route("/sandbox/vcode", "sandbox/vcode", nullptr, true, false);
     route("/sandbox/sms", "sandbox/sms", nullptr, true, false);
+    route("/sandbox/expire", "sandbox/expire", nullptr, false, true);
 }
 
 HttpResponse SandboxServer::answer(const HttpRequest& req)

@@ -64,6 +64,21 @@ void SessionStore::remove(const QString& id)
     m_sessions.erase(id);
 }
 
+int SessionStore::expire(const std::function<bool(const Session&)>& which)
+{
+    std::lock_guard lock(m_mutex);
+    int ended = 0;
+    for (auto it = m_sessions.begin(); it != m_sessions.end();) {
+        if (which(it->second)) {
+            it = m_sessions.erase(it);
+            ++ended;
+        } else {
+            ++it;
+        }
+    }
+    return ended;
+}
+
 void SessionStore::purge()
 {
     const qint64 now = m_clock.nowMs();

@@ -23,6 +23,9 @@ public:
     // there is none. change must be quick.
     bool update(const QString& id, const std::function<void(Session&)>& change);
     void remove(const QString& id);
+    // Ends at once, as an idle time would, every session that which picks;
+    // returns how many ended.
+    int expire(const std::function<bool(const Session&)>& which);
     void purge();
     std::size_t size() const;
 

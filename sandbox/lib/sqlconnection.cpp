@@ -2,6 +2,27 @@
 
 #include <sqlite3.h>
 
+#include <QDeadlineTimer>
+#include <QThread>
+
+namespace {
+constexpr int kBusyTimeoutMs = 10000;
+
+// Turning a new file to WAL takes the whole file for a moment; a second
+// process doing the same at that moment is told "locked" at once, without
+// the busy timeout, so it tries again within that timeout.
+int setWalMode(sqlite3* db)
+{
+    const QDeadlineTimer deadline(kBusyTimeoutMs);
+    for (;;) {
+        const int rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        if ((rc != SQLITE_BUSY && rc != SQLITE_LOCKED) || deadline.hasExpired())
+            return rc;
+        QThread::msleep(10);
+    }
+}
+} // namespace
+
 std::unique_ptr<SqlConnection> SqlConnection::open(const QString& path, QString* error)
 {
     sqlite3* db = nullptr;
@@ -15,12 +36,13 @@ std::unique_ptr<SqlConnection> SqlConnection::open(const QString& path, QString*
         return nullptr;
     }
     std::unique_ptr<SqlConnection> c(new SqlConnection(db));
-    sqlite3_busy_timeout(db, 10000);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     // Money lives in this file: every commit reaches the disk before the
     // answer goes out.
     QString e;
-    if (!c->exec("PRAGMA journal_mode=WAL", &e) || !c->exec("PRAGMA synchronous=FULL", &e)
-        || !c->exec("PRAGMA foreign_keys=ON", &e)) {
+    if (setWalMode(db) != SQLITE_OK)
+        e = QString::fromUtf8(sqlite3_errmsg(db));
+    if (!e.isEmpty() || !c->exec("PRAGMA synchronous=FULL", &e) || !c->exec("PRAGMA foreign_keys=ON", &e)) {
         if (error)
             *error = QStringLiteral("cannot configure database %1: %2").arg(path, e);
         return nullptr;

@@ -309,8 +309,12 @@ void TestSandboxMoney::restartAfterKillKeepsBookedTransfers()
     QCOMPARE(code(payer.paymentStatus()), QStringLiteral("400"));
     QCOMPARE(code(payer.login(QStringLiteral("zhangsan"), kPassword)), QStringLiteral("000"));
     QCOMPARE(body(payer.balanceOf(QStringLiteral("6222020000000001")), QStringLiteral("balance")), QStringLiteral("49962.98"));
+    // The last two days: the demo payer's earlier transfers lie further back.
     const Node history = payer.call(QStringLiteral("qryPaymentHistory"),
-                                    {{QStringLiteral("pageIndex"), QStringLiteral("1")}, {QStringLiteral("deviceID"), payerDevice}});
+                                    {{QStringLiteral("tranStartDate"), QDate::currentDate().addDays(-1).toString(Qt::ISODate)},
+                                     {QStringLiteral("tranEndDate"), QDate::currentDate().toString(Qt::ISODate)},
+                                     {QStringLiteral("pageIndex"), QStringLiteral("1")},
+                                     {QStringLiteral("deviceID"), payerDevice}});
     QCOMPARE(body(history, QStringLiteral("count")), QStringLiteral("3"));
     QStringList listed;
     for (const Node& row : history.getArrayByString(QStringLiteral("Data/responseBody/tranHistoryList")))

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QTemporaryFile>
 #include <QTest>
 #include <QUuid>
@@ -118,6 +119,10 @@ private Q_SLOTS:
     void everyListedPayeeMayBeChosen();
     void sessionExpiry_data();
     void sessionExpiry();
+    void expireToolEndsSessionsAtOnce_data();
+    void expireToolEndsSessionsAtOnce();
+    void paymentHistoryPagesThroughEarlierTransfers();
+    void paymentHistoryListsABookedOrderFirst();
     void signatureChecks_data();
     void signatureChecks();
     void loginRefusals_data();
@@ -440,6 +445,135 @@ void TestSandboxProtocol::sessionExpiry()
     // Without any cookie it is the same.
     auto stranger = f.phone(SandboxFixture::payerDevice());
     QCOMPARE(code(stranger->call(interface, fields)), QStringLiteral("400"));
+}
+
+void TestSandboxProtocol::expireToolEndsSessionsAtOnce_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<int>("ended");
+    QTest::addColumn<bool>("otherLivesOn");
+    QTest::newRow("the customer's") << QStringLiteral("user=zhangsan") << 1 << true;
+    QTest::newRow("one session") << QStringLiteral("session=%1") << 1 << true;
+    QTest::newRow("every one") << QStringLiteral("all=1") << 2 << false;
+    QTest::newRow("another customer's") << QStringLiteral("user=wangwu") << 0 << true;
+}
+
+void TestSandboxProtocol::expireToolEndsSessionsAtOnce()
+{
+    QFETCH(QString, query);
+    QFETCH(int, ended);
+    QFETCH(bool, otherLivesOn);
+    SandboxFixture f;
+    QVERIFY2(f.started(), qPrintable(f.error()));
+    auto payer = f.phone(SandboxFixture::payerDevice());
+    QCOMPARE(code(payer->login(QStringLiteral("zhangsan"), kPassword)), QStringLiteral("000"));
+    auto lisi = f.phone(newDevice());
+    QVERIFY(lisi->loginAndBind(QStringLiteral("lisi"), kPassword, QStringLiteral("13800138002")));
+    const F fields{{QStringLiteral("deviceID"), payer->deviceId()}, {QStringLiteral("pageIndex"), QStringLiteral("1")}};
+    QCOMPARE(code(payer->call(QStringLiteral("qryPaymentHistory"), fields)), QStringLiteral("000"));
+
+    int status = 0;
+    if (query.contains(QStringLiteral("%1")))
+        query = query.arg(payer->session());
+    const QByteArray answer = payer->post(QStringLiteral("/sandbox/expire?") + query, QByteArray(), &status);
+    QCOMPARE(status, 200);
+    QCOMPARE(QJsonDocument::fromJson(answer).object().value(QStringLiteral("expired")).toInt(), ended);
+    QCOMPARE(code(payer->call(QStringLiteral("qryPaymentHistory"), fields)), ended > 0 ? QStringLiteral("400")
+                                                                                      : QStringLiteral("000"));
+    const Node other = lisi->call(QStringLiteral("qryPaymentHistory"),
+                                  {{QStringLiteral("deviceID"), lisi->deviceId()}, {QStringLiteral("pageIndex"), QStringLiteral("1")}});
+    QCOMPARE(code(other), otherLivesOn ? QStringLiteral("000") : QStringLiteral("400"));
+    // The customer logs in again as after an idle expiry.
+    if (ended > 0)
+        QCOMPARE(code(payer->login(QStringLiteral("zhangsan"), kPassword)), QStringLiteral("000"));
+
+    // Only a post naming whom it ends.
+    payer->post(QStringLiteral("/sandbox/expire"), QByteArray(), &status);
+    QCOMPARE(status, 400);
+    payer->get(QStringLiteral("/sandbox/expire?all=1"), &status);
+    QCOMPARE(status, 405);
+    QCOMPARE(code(payer->call(QStringLiteral("qryPaymentHistory"), fields)), QStringLiteral("000"));
+}
+
+void TestSandboxProtocol::paymentHistoryPagesThroughEarlierTransfers()
+{
+    SandboxFixture f;
+    QVERIFY2(f.started(), qPrintable(f.error()));
+    auto payer = f.phone(SandboxFixture::payerDevice());
+    QCOMPARE(code(payer->login(QStringLiteral("zhangsan"), kPassword)), QStringLiteral("000"));
+    // The default range: three months back to today.
+    QStringList dates;
+    QSet<QString> states;
+    for (int page = 1; page <= 4; ++page) {
+        const Node h = payer->call(QStringLiteral("qryPaymentHistory"),
+                                   {{QStringLiteral("deviceID"), payer->deviceId()},
+                                    {QStringLiteral("pageIndex"), QString::number(page)}});
+        QCOMPARE(code(h), QStringLiteral("000"));
+        QCOMPARE(body(h, QStringLiteral("pageIndex")), QString::number(page));
+        QCOMPARE(body(h, QStringLiteral("pageSize")), QStringLiteral("10"));
+        QCOMPARE(body(h, QStringLiteral("count")), QStringLiteral("28"));
+        const QList<Node> rows = h.getArrayByString(QStringLiteral("Data/responseBody/tranHistoryList"));
+        QCOMPARE(rows.size(), page < 3 ? 10 : page == 3 ? 8 : 0);
+        for (const Node& r : rows) {
+            dates << r.stringByKey(QStringLiteral("tranDate"));
+            states << r.stringByKey(QStringLiteral("tranState"));
+            QVERIFY(!r.stringByKey(QStringLiteral("userName")).isEmpty());
+            QVERIFY(r.stringByKey(QStringLiteral("tranAmt")).contains(u'.'));
+        }
+    }
+    // Newest first, spread over the three months, every state of the bank
+    // and one it does not know.
+    QStringList sorted = dates;
+    std::sort(sorted.begin(), sorted.end(), std::greater<>());
+    QCOMPARE(dates, sorted);
+    const QDate today = QDate::currentDate();
+    QVERIFY(QDate::fromString(dates.last().left(10), Qt::ISODate) < today.addMonths(-2));
+    QVERIFY(QDate::fromString(dates.first().left(10), Qt::ISODate) >= today.addDays(-7));
+    const QSet<QString> every{QStringLiteral("0"),  QStringLiteral("1"),  QStringLiteral("2"),  QStringLiteral("3"),
+                              QStringLiteral("4"),  QStringLiteral("5"),  QStringLiteral("6"),  QStringLiteral("FQ"),
+                              QStringLiteral("IQ"), QStringLiteral("FE"), QStringLiteral("FB"), QStringLiteral("7")};
+    QCOMPARE(states, every);
+
+    // A narrower range, and one that is none.
+    const Node week = payer->call(QStringLiteral("qryPaymentHistory"),
+                                  {{QStringLiteral("tranStartDate"), today.addDays(-7).toString(Qt::ISODate)},
+                                   {QStringLiteral("tranEndDate"), today.toString(Qt::ISODate)},
+                                   {QStringLiteral("deviceID"), payer->deviceId()},
+                                   {QStringLiteral("pageIndex"), QStringLiteral("1")}});
+    QCOMPARE(body(week, QStringLiteral("count")), QStringLiteral("4"));
+    const Node backwards = payer->call(QStringLiteral("qryPaymentHistory"),
+                                       {{QStringLiteral("tranStartDate"), today.toString(Qt::ISODate)},
+                                        {QStringLiteral("tranEndDate"), today.addDays(-1).toString(Qt::ISODate)},
+                                        {QStringLiteral("deviceID"), payer->deviceId()},
+                                        {QStringLiteral("pageIndex"), QStringLiteral("1")}});
+    QCOMPARE(code(backwards), QStringLiteral("010"));
+    // Another customer has none of them.
+    auto lisi = f.phone(newDevice());
+    QVERIFY(lisi->loginAndBind(QStringLiteral("lisi"), kPassword, QStringLiteral("13800138002")));
+    QCOMPARE(body(lisi->call(QStringLiteral("qryPaymentHistory"),
+                             {{QStringLiteral("deviceID"), lisi->deviceId()}, {QStringLiteral("pageIndex"), QStringLiteral("1")}}),
+                  QStringLiteral("count")),
+             QStringLiteral("0"));
+}
+
+void TestSandboxProtocol::paymentHistoryListsABookedOrderFirst()
+{
+    SandboxFixture f;
+    QVERIFY2(f.started(), qPrintable(f.error()));
+    Chosen c = chooseOtherBankPayee(f, QStringLiteral("23.45"));
+    QVERIFY(!c.orderId.isEmpty());
+    QCOMPARE(code(answer(*c.payee, c.orderId, true)), QStringLiteral("000"));
+    QCOMPARE(code(confirm(*c.payer)), QStringLiteral("000"));
+    const Node h = c.payer->call(QStringLiteral("qryPaymentHistory"),
+                                 {{QStringLiteral("deviceID"), c.payer->deviceId()}, {QStringLiteral("pageIndex"), QStringLiteral("1")}});
+    QCOMPARE(body(h, QStringLiteral("count")), QStringLiteral("29"));
+    const QList<Node> rows = h.getArrayByString(QStringLiteral("Data/responseBody/tranHistoryList"));
+    QCOMPARE(rows.size(), 10);
+    QCOMPARE(rows[0].stringByKey(QStringLiteral("orderId")), c.orderId);
+    QCOMPARE(rows[0].stringByKey(QStringLiteral("tranState")), QStringLiteral("0"));
+    QCOMPARE(rows[0].stringByKey(QStringLiteral("tranAmt")), QStringLiteral("23.45"));
+    QCOMPARE(rows[0].stringByKey(QStringLiteral("userName")), QStringLiteral("刘洋"));
+    QCOMPARE(rows[1].stringByKey(QStringLiteral("orderId")), QString());
 }
 
 void TestSandboxProtocol::signatureChecks_data()
@@ -1049,6 +1183,8 @@ void TestSandboxProtocol::sandboxToolsNeedSandboxMode()
     phone->get(QStringLiteral("/sandbox/vcode?session=") + phone->session(), &status);
     QCOMPARE(status, 403);
     phone->get(QStringLiteral("/sandbox/sms?mobile=13800138002"), &status);
+    QCOMPARE(status, 403);
+    phone->post(QStringLiteral("/sandbox/expire?all=1"), QByteArray(), &status);
     QCOMPARE(status, 403);
     QVERIFY(SandboxServer::isLoopback(QStringLiteral("127.0.0.1")));
     QVERIFY(SandboxServer::isLoopback(QStringLiteral("::ffff:127.0.0.1")));
