@@ -1,6 +1,7 @@
 #include "platform/automation/automationserver.h"
 
 #include "platform/automation/automationwidgets.h"
+#include "platform/ui/uitableview.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -13,6 +14,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <deque>
+#include <optional>
 
 struct AutomationServer::Connection
 {
@@ -92,6 +94,101 @@ QJsonObject tapCommand(const QJsonObject& request)
     answer.insert(QStringLiteral("x"), point.x());
     answer.insert(QStringLiteral("y"), point.y());
     return AutomationServer::ok(answer);
+}
+
+// A number field of a request, or the fallback when it is absent.
+std::optional<int> intField(const QJsonObject& request, const QString& key, int fallback, QString* error)
+{
+    const QJsonValue v = request.value(key);
+    if (v.isUndefined())
+        return fallback;
+    if (!v.isDouble() || v.toDouble() < -100000 || v.toDouble() > 100000) {
+        *error = QStringLiteral("\"%1\" must be a number of points").arg(key);
+        return std::nullopt;
+    }
+    return qRound(v.toDouble());
+}
+
+// A finger drag: from "x","y" to "toX","toY", or from the centre of the
+// widget named (or with the text) by "dx","dy".
+QJsonObject dragCommand(const QJsonObject& request)
+{
+    QWidget* screen = nullptr;
+    if (QJsonObject e = needScreen(&screen); !e.isEmpty())
+        return e;
+    QString error;
+    QPoint from;
+    QJsonObject answer;
+    if (request.contains(QStringLiteral("x")) || request.contains(QStringLiteral("y"))) {
+        const auto x = intField(request, QStringLiteral("x"), 0, &error);
+        const auto y = intField(request, QStringLiteral("y"), 0, &error);
+        if (!x || !y)
+            return AutomationServer::error(error);
+        from = QPoint(*x, *y);
+    } else {
+        QWidget* w = target(screen, request, &error);
+        if (!w)
+            return AutomationServer::error(error);
+        const auto p = AutomationWidgets::tapPoint(w, screen);
+        if (!p)
+            return AutomationServer::error(QStringLiteral("widget '%1' is outside the phone screen").arg(w->objectName()));
+        from = *p;
+        answer.insert(QStringLiteral("widget"), AutomationWidgets::describe(w, screen));
+    }
+    QPoint to = from;
+    if (request.contains(QStringLiteral("toX")) || request.contains(QStringLiteral("toY"))) {
+        const auto x = intField(request, QStringLiteral("toX"), from.x(), &error);
+        const auto y = intField(request, QStringLiteral("toY"), from.y(), &error);
+        if (!x || !y)
+            return AutomationServer::error(error);
+        to = QPoint(*x, *y);
+    } else {
+        const auto dx = intField(request, QStringLiteral("dx"), 0, &error);
+        const auto dy = intField(request, QStringLiteral("dy"), 0, &error);
+        if (!dx || !dy)
+            return AutomationServer::error(error);
+        to = from + QPoint(*dx, *dy);
+    }
+    const auto steps = intField(request, QStringLiteral("steps"), 8, &error);
+    if (!steps)
+        return AutomationServer::error(error);
+    if (const QString e = AutomationWidgets::dragAt(screen, from, to, *steps); !e.isEmpty())
+        return AutomationServer::error(e);
+    answer.insert(QStringLiteral("from"), QJsonObject{{QStringLiteral("x"), from.x()}, {QStringLiteral("y"), from.y()}});
+    answer.insert(QStringLiteral("to"), QJsonObject{{QStringLiteral("x"), to.x()}, {QStringLiteral("y"), to.y()}});
+    return AutomationServer::ok(answer);
+}
+
+// Pull-to-refresh: drags the visible list that can be pulled (or the one
+// named) down from near its top by "distance" points (120 unless given).
+QJsonObject pullCommand(const QJsonObject& request)
+{
+    QWidget* screen = nullptr;
+    if (QJsonObject e = needScreen(&screen); !e.isEmpty())
+        return e;
+    const QString name = request.value(QStringLiteral("name")).toString();
+    UITableView* table = nullptr;
+    for (QWidget* w : AutomationWidgets::visibleWidgets(screen)) {
+        auto* t = qobject_cast<UITableView*>(w);
+        if (t && (name.isEmpty() ? t->isPullDownEnabled() : t->objectName() == name))
+            table = t;
+    }
+    if (!table)
+        return AutomationServer::error(name.isEmpty() ? QStringLiteral("no visible list that can be pulled to refresh")
+                                                      : QStringLiteral("no visible list named '%1'").arg(name));
+    QString error;
+    const auto distance = intField(request, QStringLiteral("distance"), 120, &error);
+    if (!distance)
+        return AutomationServer::error(error);
+    const QRect frame = AutomationWidgets::frameOnScreen(table, screen).intersected(screen->rect());
+    if (frame.height() < 20)
+        return AutomationServer::error(QStringLiteral("the list is not on the phone screen"));
+    const QPoint from(frame.center().x(), frame.top() + 10);
+    const QPoint to(from.x(), qMin(from.y() + *distance, screen->height() - 1));
+    if (const QString e = AutomationWidgets::dragAt(screen, from, to, 12); !e.isEmpty())
+        return AutomationServer::error(e);
+    return AutomationServer::ok({{QStringLiteral("widget"), AutomationWidgets::describe(table, screen)},
+                                 {QStringLiteral("distance"), to.y() - from.y()}});
 }
 
 QJsonObject typeCommand(const QJsonObject& request)
@@ -207,6 +304,8 @@ std::map<QString, Async>& commands()
         t[QStringLiteral("tree")] = sync(&treeCommand);
         t[QStringLiteral("tap")] = sync(&tapCommand);
         t[QStringLiteral("type")] = sync(&typeCommand);
+        t[QStringLiteral("drag")] = sync(&dragCommand);
+        t[QStringLiteral("pull")] = sync(&pullCommand);
         t[QStringLiteral("screenshot")] = sync(&screenshotCommand);
         t[QStringLiteral("wait")] = &waitCommand;
         t[QStringLiteral("commands")] = [](const QJsonObject&, const AutomationServer::Reply& reply) {

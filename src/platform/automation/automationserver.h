@@ -12,8 +12,8 @@
 class QLocalSocket;
 
 // A local socket that drives the phone from outside: one JSON object per
-// line in ({"cmd":"tree"}, "tap", "type", "screenshot", "wait", and what
-// other features register), one answer per line out, {"ok":true,...} or
+// line in ({"cmd":"tree"}, "tap", "type", "drag", "pull", "screenshot",
+// "wait", and what other features register), one answer per line out, {"ok":true,...} or
 // {"ok":false,"error":"..."}. Commands of one connection run one after the
 // other; only the user who runs the phone may connect.
 class AutomationServer final : public QObject

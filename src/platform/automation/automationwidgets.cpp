@@ -155,18 +155,17 @@ std::optional<QPoint> tapPoint(const QWidget* widget, QWidget* screen)
     return visible.center();
 }
 
-QString tapAt(QWidget* screen, const QPoint& point)
+namespace {
+// Why a point cannot take a touch, or "".
+QString touchable(QWidget* screen, const QPoint& point)
 {
     if (!screen || !screen->isVisible())
         return QStringLiteral("the phone screen is not shown");
     if (!screen->rect().contains(point))
         return QStringLiteral("point %1, %2 is outside the phone screen").arg(point.x()).arg(point.y());
     QWidget* top = screen->window();
-    QWindow* window = top->windowHandle();
-    if (!window)
+    if (!top->windowHandle())
         return QStringLiteral("the phone window has no native window");
-    // Through the window, as the platform delivers a touch: the window
-    // picks the receiver, grabs the mouse on press and runs every filter.
     const QPoint local = screen->mapTo(top, point);
     if (!top->rect().contains(local))
         return QStringLiteral("point %1, %2 lies outside the phone's desktop window (%3 x %4)")
@@ -174,11 +173,40 @@ QString tapAt(QWidget* screen, const QPoint& point)
             .arg(point.y())
             .arg(top->width())
             .arg(top->height());
-    const QPointF global = screen->mapToGlobal(point);
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(local), QPointF(local), global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(window, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(local), QPointF(local), global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(window, &release);
+    return {};
+}
+
+// Through the window, as the platform delivers a touch: the window picks the
+// receiver, grabs the mouse on press and runs every filter.
+void sendMouse(QWidget* screen, QEvent::Type type, const QPoint& point, Qt::MouseButtons buttons)
+{
+    QWidget* top = screen->window();
+    const QPointF local(screen->mapTo(top, point));
+    const QPointF global = screen->mapToGlobal(QPointF(point));
+    QMouseEvent event(type, local, local, global, Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(top->windowHandle(), &event);
+}
+} // namespace
+
+QString tapAt(QWidget* screen, const QPoint& point)
+{
+    if (QString error = touchable(screen, point); !error.isEmpty())
+        return error;
+    sendMouse(screen, QEvent::MouseButtonPress, point, Qt::LeftButton);
+    sendMouse(screen, QEvent::MouseButtonRelease, point, Qt::NoButton);
+    return {};
+}
+
+QString dragAt(QWidget* screen, const QPoint& from, const QPoint& to, int steps)
+{
+    for (const QPoint& p : {from, to})
+        if (QString error = touchable(screen, p); !error.isEmpty())
+            return error;
+    steps = qBound(1, steps, 100);
+    sendMouse(screen, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    for (int i = 1; i <= steps; ++i)
+        sendMouse(screen, QEvent::MouseMove, from + (to - from) * i / steps, Qt::LeftButton);
+    sendMouse(screen, QEvent::MouseButtonRelease, to, Qt::NoButton);
     return {};
 }
 

@@ -48,6 +48,11 @@ std::optional<QPoint> tapPoint(const QWidget* widget, QWidget* screen);
 // the error, or "" when the tap was delivered.
 QString tapAt(QWidget* screen, const QPoint& point);
 
+// A finger put down at from, moved to to in steps moves and lifted there,
+// through the phone's window; the points stay where they are on the screen
+// whatever moves under them. Returns the error, or "".
+QString dragAt(QWidget* screen, const QPoint& from, const QPoint& to, int steps = 8);
+
 // Key events to widget (it gets the focus first): every character of text,
 // "\n" as Return, "\b" as Backspace, "\t" as Tab; then the key sequence key
 // ("Backspace", "Ctrl+A", ...) if not empty. Returns the error (a key

@@ -69,10 +69,12 @@ UIPullRefreshHeaderView::UIPullRefreshHeaderView(UITableView* table)
 
 UIPullRefreshHeaderView::~UIPullRefreshHeaderView()
 {
-    if (m_table) {
-        m_table->removeEventFilter(this);
-        m_table->setPullDownEnabled(false);
-        m_table->setContentInsetTop(0, false);
+    // When the table itself goes, it deletes this header after its own part
+    // is gone; it is then a table no more, and there is nothing to undo.
+    if (auto* table = qobject_cast<UITableView*>(m_table.data())) {
+        table->removeEventFilter(this);
+        table->setPullDownEnabled(false);
+        table->setContentInsetTop(0, false);
     }
 }
 
