@@ -166,7 +166,7 @@ void UIPullRefreshHeaderView::tableScrolled(int offset)
     place();
     if (!m_table || isLoading() || !m_table->isDragging())
         return;
-    setState(offset < -kTriggerDistance ? State::Pulling : State::Normal);
+    setState(offset <= -kTriggerDistance ? State::Pulling : State::Normal);
 }
 
 void UIPullRefreshHeaderView::tableEndedDragging()

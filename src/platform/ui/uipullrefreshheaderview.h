@@ -10,7 +10,7 @@ class QLabel;
 class UITableView;
 
 // The pull-to-refresh header of a table. It lives in the gap above the
-// table's first row: pulled past kTriggerDistance it turns its arrow and
+// table's first row: pulled kTriggerDistance or more it turns its arrow and
 // says "松开即可刷新"; released there it holds the rows kLoadingInset below
 // the top, turns its spinner and emits refreshTriggered, and stays so until
 // finishRefreshing. Mouse drags and touches (which reach the table as mouse

@@ -128,6 +128,9 @@ UITableView::UITableView(QWidget* parent) : QScrollArea(parent), m_content(new Q
     m_content->setAutoFillBackground(false);
     viewport()->installEventFilter(this);
     m_content->installEventFilter(this);
+    // A finger on the gap above the rows (a refresh header lets touches
+    // through) drags the rows as well.
+    installEventFilter(this);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { Q_EMIT didScroll(contentOffset()); });
 }
 
