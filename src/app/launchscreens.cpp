@@ -35,53 +35,78 @@ const QByteArray kNoticeConfig = R"xml(<Application>
   </NoticeViewer>
 </Application>)xml";
 
-// Screens left over from one shot must not leak into the next.
-QPointer<QWidget>& leftOver()
+// What a shot put up; taken away after it, so that it never shows in the
+// next one (a deleted widget goes only when the run's loop turns again).
+QList<QPointer<QWidget>>& shown()
 {
-    static QPointer<QWidget> w;
+    static QList<QPointer<QWidget>> widgets;
+    return widgets;
+}
+
+QWidget* keep(QWidget* w)
+{
+    shown().append(w);
     return w;
 }
 
-void replaceLeftOver(QWidget* w)
+void takeAway(AppDelegate&)
 {
-    if (leftOver())
-        leftOver()->deleteLater();
-    leftOver() = w;
+    for (const QPointer<QWidget>& w : std::as_const(shown())) {
+        if (w) {
+            w->hide();
+            w->deleteLater();
+        }
+    }
+    shown().clear();
 }
 
-void alert(AppDelegate&, ZQAlertView* a)
+const ScreenshotCatalog::Options kTakeAway{false, takeAway};
+
+// The launch picture, as the checks show it behind their alerts: the
+// spinner stops while an alert is up.
+void launchPicture(AppDelegate& app, bool spinning)
 {
+    auto* picture = new ZQShakeLoadingView(QRect(), phoneScreen(app), ZQShakeLoadingView::Checks::ShowOnly);
+    if (!spinning)
+        picture->stopAllTimer();
+    keep(picture);
+}
+
+void alert(AppDelegate& app, ZQAlertView* a)
+{
+    launchPicture(app, false);
+    keep(a);
     a->show();
-    replaceLeftOver(a);
 }
 
-const ScreenshotRegistration g_loading({u"launch_loading"_s, [](AppDelegate& app) {
-    replaceLeftOver(new ZQShakeLoadingView(QRect(), phoneScreen(app), ZQShakeLoadingView::Checks::ShowOnly));
-}, {}});
+const ScreenshotRegistration g_loading({u"launch_loading"_s, [](AppDelegate& app) { launchPicture(app, true); }, {}},
+                                       kTakeAway);
 
-const ScreenshotRegistration g_notice({u"launch_notice"_s, [](AppDelegate&) {
+// During maintenance the notice comes up over the launch picture.
+const ScreenshotRegistration g_notice({u"launch_notice"_s, [](AppDelegate& app) {
+    launchPicture(app, false);
     const Node config = XmlTreeBuilder::parse(kNoticeConfig).tree;
-    replaceLeftOver(new ZQHintMessageView(u"确定"_s, ZQHintMessageView::handlePopHintMegData(config), nullptr));
-}, {}});
+    keep(new ZQHintMessageView(u"确定"_s, ZQHintMessageView::handlePopHintMegData(config), nullptr));
+}, {}}, kTakeAway);
 
 const ScreenshotRegistration g_offered({u"launch_upgrade_offered"_s, [](AppDelegate& app) {
     alert(app, new ZQAlertView(u"不再提示"_s, u"下次再说"_s, u"立即升级"_s, u"升级提示"_s,
                                u"新版本已发布，建议您立即升级。"_s, nullptr));
-}, {}});
+}, {}}, kTakeAway);
 
 const ScreenshotRegistration g_required({u"launch_upgrade_required"_s, [](AppDelegate& app) {
     alert(app, new ZQAlertView(u"立即升级"_s, QString(), u"升级提示"_s, u"您的版本过低，请升级到最新版本后使用。"_s, nullptr));
-}, {}});
+}, {}}, kTakeAway);
 
 const ScreenshotRegistration g_maintenance({u"launch_maintenance"_s, [](AppDelegate& app) {
     alert(app, new ZQAlertView(u"确定"_s, QString(),
                                u"尊敬的客户: \n       我行目前正在对创新网银进行系统维护,期间将暂停使用。不便之处,敬请谅解!"_s,
                                nullptr));
-}, {}});
+}, {}}, kTakeAway);
 
 const ScreenshotRegistration g_configError({u"launch_config_error"_s, [](AppDelegate& app) {
     alert(app, new ZQAlertView(u"退出"_s, u"重试"_s, u"网络链接超时，请检查您的网络设置或重试。"_s, nullptr));
-}, {}});
+}, {}}, kTakeAway);
 
 const ScreenshotRegistration g_terms({u"terms"_s, [](AppDelegate& app) {
     HomeViewController* home = app.homeViewController();
@@ -102,8 +127,8 @@ const ScreenshotRegistration g_terms({u"terms"_s, [](AppDelegate& app) {
 const ScreenshotRegistration g_guide({u"first_use_guide"_s, [](AppDelegate& app) {
     if (HomeViewController* home = app.homeViewController()) {
         home->initDirectView();
-        replaceLeftOver(home->directView());
+        keep(home->directView());
     }
-}, {}});
+}, {}}, kTakeAway);
 
 } // namespace
