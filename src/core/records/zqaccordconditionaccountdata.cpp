@@ -2,7 +2,8 @@
 
 #include "core/records/recordbuilder.h"
 
-#include <tuple>
+#include <QSet>
+#include <QStringList>
 
 using namespace Qt::StringLiterals;
 
@@ -35,13 +36,14 @@ QList<ZQAccordConditionAccountData> ZQAccordConditionAccountData::getAccountInfo
 QList<Node> ZQAccordConditionAccountData::uniquePayeeEntries(const Node& answer)
 {
     QList<Node> kept;
-    QList<std::tuple<QString, QString, QString>> seen;
+    // A hash set: the list is the server's, and may be long.
+    QSet<QStringList> seen;
     for (const Node& entry : answer.getArrayByString(u"Data/responseBody/receiveAccountList"_s)) {
-        auto key = std::make_tuple(entry.stringByKey(u"accountOpenBankName"_s), entry.stringByKey(u"accountNo"_s),
-                                   entry.stringByKey(u"accountName"_s));
+        QStringList key{entry.stringByKey(u"accountOpenBankName"_s), entry.stringByKey(u"accountNo"_s),
+                        entry.stringByKey(u"accountName"_s)};
         if (seen.contains(key))
             continue;
-        seen.append(std::move(key));
+        seen.insert(std::move(key));
         kept.append(entry);
     }
     return kept;

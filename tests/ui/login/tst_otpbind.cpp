@@ -187,7 +187,7 @@ void TestOtpBind::emptyFieldSendsNothing()
     open();
     QVERIFY(QTest::qWaitFor([this] { return m_bind->otpManager()->isCounting(); }, 5000));
     QTest::mouseClick(m_bind->sureButton(), Qt::LeftButton);
-    QCOMPARE(LoginFixture::messages(m_bind->view()), QStringList{u"请输入手机动态密码"_s});
+    QCOMPARE(LoginFixture::messages(m_bind->view()), QStringList{u"请输入手机动态码"_s});
     QTest::qWait(100);
     QCOMPARE(m_f.count(u"verifyOTP"_s), 0);
 }

@@ -44,6 +44,7 @@ private Q_SLOTS:
     void listShowsThePayeesInFull();
     void pickingWithoutADuplicate();
     void duplicateWarningConfirmsForTheRest();
+    void newListUnderTheWarningKeepsThePickedPayee();
     void refusedOrderLeavesTheList();
     void shakingAgainReplacesTheList();
     void positionForTheEntryBelowIsNotTaken();
@@ -155,6 +156,38 @@ void TestPaySearch::duplicateWarningConfirmsForTheRest()
     search->gotoPayViewWithIndex(0);
     QVERIFY(m_fx.waitForRequests(u"allBankTransfer"_s, 2));
     QCOMPARE(ReceiveFixture::value(m_fx.bodies(u"allBankTransfer"_s).last(), u"duplicateOrderConfirm"_s), u"true"_s);
+}
+
+void TestPaySearch::newListUnderTheWarningKeepsThePickedPayee()
+{
+    PaySearchViewController* search = present(kPayees);
+    m_fx.reply(u"getDuplicatedOrderAjax"_s, kDuplicates);
+    search->gotoPayViewWithIndex(0);
+    QVERIFY(QTest::qWaitFor([this] { return !m_fx.alerts().isEmpty(); }, 5000));
+    // The phone still hears shakes under the warning: a new list comes, in
+    // another order.
+    QVERIFY(search->isGravityReceiver());
+    m_fx.reply(u"qryRcvAccountListForPayment"_s,
+               "<receiveAccountList>"
+               "<Element><reqSeqID>R2</reqSeqID><accountOpenBankName>东岳银行</accountOpenBankName>"
+               "<accountNo>6217001234567890123</accountNo><accountName>刘洋</accountName></Element>"
+               "<Element><reqSeqID>R1</reqSeqID><accountOpenBankName>Norvane银行</accountOpenBankName>"
+               "<accountNo>6222020000000009</accountNo><accountName>钱一</accountName></Element>"
+               "</receiveAccountList>");
+    search->handleSuccessGravity();
+    QTRY_COMPARE(search->paySearchView()->getServerDataArray().value(0).accountName(), u"刘洋"_s);
+    m_fx.reply(u"allBankTransfer"_s, kOrder);
+    m_fx.alerts().first()->button(0)->click();
+    QVERIFY(m_fx.waitForRequests(u"allBankTransfer"_s, 1));
+    const QString body = m_fx.bodies(u"allBankTransfer"_s).first();
+    QCOMPARE(ReceiveFixture::value(body, u"reqSeqID"_s), u"R1"_s);
+    QCOMPARE(ReceiveFixture::value(body, u"accountName"_s), u"钱一"_s);
+    QCOMPARE(ReceiveFixture::value(body, u"accountNo"_s), u"6222020000000009"_s);
+    UINavigationController* nav = search->navigationController();
+    QTRY_VERIFY(qobject_cast<PayDetailViewController*>(nav->topViewController()));
+    auto* detail = qobject_cast<PayDetailViewController*>(nav->topViewController());
+    QTRY_VERIFY(detail->payDetailView());
+    QCOMPARE(detail->payDetailView()->openBank(), u"Norvane银行"_s);
 }
 
 void TestPaySearch::refusedOrderLeavesTheList()

@@ -189,7 +189,7 @@ void OtpBindController::clickSure()
     hideKeyboard();
     const QString otp = m_otpField->text();
     if (otp.isEmpty()) {
-        ZQProgressView::showInView(view(), u"请输入手机动态密码"_s, ZQProgressView::TextOnly);
+        ZQProgressView::showInView(view(), u"请输入手机动态码"_s, ZQProgressView::TextOnly);
         return;
     }
     startNetAction();

@@ -59,12 +59,7 @@ void PaySearchViewController::takeSamplesIfShown()
 
 const ZQAccordConditionAccountData* PaySearchViewController::currentCandidate() const
 {
-    if (!m_pPaySearchView)
-        return nullptr;
-    const QList<ZQAccordConditionAccountData>& list = m_pPaySearchView->getServerDataArray();
-    if (m_nCurrentAccordConditionAccountIndex < 0 || m_nCurrentAccordConditionAccountIndex >= list.size())
-        return nullptr;
-    return &list.at(m_nCurrentAccordConditionAccountIndex);
+    return m_pickedCandidate ? &*m_pickedCandidate : nullptr;
 }
 
 void PaySearchViewController::send(int connectID, const QString& interfaceName, const QString& body,
@@ -78,9 +73,14 @@ void PaySearchViewController::send(int connectID, const QString& interfaceName, 
 void PaySearchViewController::gotoPayViewWithIndex(int index)
 {
     m_nCurrentAccordConditionAccountIndex = index;
-    const ZQAccordConditionAccountData* candidate = currentCandidate();
-    if (!candidate)
+    m_pickedCandidate.reset();
+    if (!m_pPaySearchView)
         return;
+    const QList<ZQAccordConditionAccountData>& list = m_pPaySearchView->getServerDataArray();
+    if (index < 0 || index >= list.size())
+        return;
+    m_pickedCandidate = list.at(index);
+    const ZQAccordConditionAccountData* candidate = currentCandidate();
     RequestBody body;
     body.add(u"channelType"_s, u"8"_s)
         .add(u"deviceID"_s, GlobalDataManager::getDeviceId())

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QPointer>
 
+#include <optional>
+
 class PaySearchView;
 class PayShakeViewController;
 
@@ -50,7 +52,7 @@ protected:
     void viewDidLoad() override;
 
 private:
-    // The candidate last picked, if the list still has it.
+    // The candidate last picked, as it was when picked.
     const ZQAccordConditionAccountData* currentCandidate() const;
     void requestTransfer();
     void send(int connectID, const QString& interfaceName, const QString& body, const QString& busyText);
@@ -62,6 +64,10 @@ private:
     QString m_payerAccount;
     QString m_pDuplicateOrderConfirm = QStringLiteral("false");
     int m_nCurrentAccordConditionAccountIndex = 0;
+    // A shake under the duplicate warning may replace the list before the
+    // order goes out: the order is for the payee picked, not for whoever
+    // then stands at his row.
+    std::optional<ZQAccordConditionAccountData> m_pickedCandidate;
     bool m_bShakeInSelfView = true;
     // A shake on this screen asked for a position that has not come yet.
     bool m_bSearching = false;
