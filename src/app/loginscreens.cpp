@@ -104,13 +104,15 @@ const ScreenshotRegistration g_bindExpired({u"otp_bind_expired"_s,
 
 // The text message banner as a person sees it (screenshots leave the real
 // one out, since it carries a one-time password; this one is a sample).
-const ScreenshotRegistration g_smsBanner({u"otp_sms_banner"_s,
-                                          [](AppDelegate& app) {
-                                              showBind(app);
-                                              PhoneBanner::showBanner(
-                                                  u"sampleSmsBanner"_s, u"短信  13800138002"_s,
-                                                  u"【Norvane银行】您正在绑定设备，手机动态密码为123456，120秒内有效，请勿向任何人泄露。"_s);
-                                          },
-                                          [](AppDelegate&) { return counting(); }});
+const ScreenshotRegistration g_smsBanner(
+    {u"otp_sms_banner"_s,
+     [](AppDelegate& app) {
+         showBind(app);
+         PhoneBanner::showBanner(u"sampleSmsBanner"_s, u"短信  13800138002"_s,
+                                 u"【Norvane银行】您正在绑定设备，手机动态密码为123456，120秒内有效，请勿向任何人泄露。"_s);
+     },
+     [](AppDelegate&) { return counting(); }},
+    // The sample goes with its shot, not into the next ones.
+    {false, [](AppDelegate&) { delete PhoneBanner::current(u"sampleSmsBanner"_s); }});
 
 } // namespace

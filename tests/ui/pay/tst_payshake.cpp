@@ -108,8 +108,15 @@ void TestPayShake::amountRule_data()
     QTest::newRow("16 characters") << "1234567890123456" << "7" << false;
     QTest::newRow("deleting at 16") << "1234567890123456" << "" << true;
     QTest::newRow("deleting decimals") << "12.34" << "" << true;
-    QTest::newRow("paste looks at its first character") << "" << "12" << true;
+    QTest::newRow("paste of an amount") << "" << "12.34" << true;
     QTest::newRow("paste starting with a point") << "" << ".5" << false;
+    QTest::newRow("paste with a third decimal") << "" << "1.234" << false;
+    QTest::newRow("paste bringing a third decimal") << "12.3" << "45" << false;
+    QTest::newRow("paste with two points") << "" << "1.2.3" << false;
+    QTest::newRow("paste of zeros") << "" << "00012" << false;
+    QTest::newRow("paste of 17 digits") << "" << "12345678901234567" << false;
+    QTest::newRow("paste up to 16") << "1234567890" << "123456" << true;
+    QTest::newRow("paste past 16") << "1234567890" << "1234567" << false;
     QTest::newRow("letter") << "1" << "a" << false;
     QTest::newRow("exponent") << "1" << "e5" << false;
     QTest::newRow("minus") << "" << "-1" << false;
@@ -162,6 +169,16 @@ void TestPayShake::shakeChecks_data()
     QTest::newRow("no balance counts as 0") << true << "0.01" << "" << "付款金额大于账户余额";
     QTest::newRow("equal to the balance") << true << "100.00" << "100" << "";
     QTest::newRow("below the balance") << true << "12.50" << "50000.00" << "";
+    // The balance is the bank's text, read by its leading number.
+    QTest::newRow("balance with a unit") << true << "12.50" << "50000.00元" << "";
+    QTest::newRow("balance with blanks") << true << "12.50" << " 50000.00 " << "";
+    QTest::newRow("balance in thousands") << true << "12.50" << "1,000.00" << "付款金额大于账户余额";
+    QTest::newRow("balance not a number") << true << "12.50" << "nan" << "付款金额大于账户余额";
+    QTest::newRow("balance infinite") << true << "12.50" << "inf" << "付款金额大于账户余额";
+    QTest::newRow("balance negative") << true << "0.01" << "-5.00" << "付款金额大于账户余额";
+    QTest::newRow("huge balance") << true << "9999999999999999" << "1e400" << "";
+    QTest::newRow("balance past single range") << true << "9999999999999999" << "1e39" << "";
+    QTest::newRow("huge amount") << true << "9999999999999999" << "50000.00" << "付款金额大于账户余额";
 }
 
 void TestPayShake::shakeChecks()

@@ -195,12 +195,24 @@ bool PayShakeView::shouldChangeAmount(const QString& text, const QString& replac
         if (c != u'.' && (c < u'0' || c > u'9'))
             return false;
     }
+    // A paste goes in only as its characters typed one by one would: it may
+    // not bring a 17th character, a second point or a third decimal.
+    QString grown = text;
+    for (const QChar c : replacement) {
+        if (!shouldTypeAmountCharacter(grown, c))
+            return false;
+        grown.append(c);
+    }
+    return true;
+}
+
+bool PayShakeView::shouldTypeAmountCharacter(const QString& text, QChar c)
+{
     if (text.size() >= kMaxAmountLength)
         return false;
-    const QChar first = replacement.front();
-    if (first == u'.' && (text.isEmpty() || text.contains(u'.')))
+    if (c == u'.' && (text.isEmpty() || text.contains(u'.')))
         return false;
-    if (text == u"0"_s && first != u'.')
+    if (text == u"0"_s && c != u'.')
         return false;
     if (text.size() >= 3 && text.at(text.size() - 3) == u'.')
         return false;

@@ -41,9 +41,11 @@ public:
     void showKeyboard();
 
     // Whether the amount field may take replacement (typed or pasted) when
-    // it holds text: only replacement's first character and the whole text
-    // count, not where the caret is.
+    // it holds text: the whole text counts, not where the caret is; a paste
+    // is taken as its characters typed one after the other.
     static bool shouldChangeAmount(const QString& text, const QString& replacement);
+    // Whether one character typed may follow text.
+    static bool shouldTypeAmountCharacter(const QString& text, QChar c);
 
     UIButton* accountButton() const { return m_pAccountButton; }
     QLabel* accountLabel() const { return m_pAccountLabel; }

@@ -15,7 +15,54 @@
 
 #include <QTimer>
 
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
 using namespace Qt::StringLiterals;
+
+namespace {
+// A text read as a single-precision number the phone's way: its leading
+// decimal number (blanks, a sign, digits, a fraction, an exponent), 0 when
+// it starts with none; words such as "nan" or "inf" are no number, and a
+// value beyond the single range is an infinity.
+float singlePrecisionValue(const QString& text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && text.at(i).isSpace())
+        ++i;
+    const qsizetype start = i;
+    auto digits = [&] {
+        const qsizetype from = i;
+        while (i < n && text.at(i) >= u'0' && text.at(i) <= u'9')
+            ++i;
+        return i - from;
+    };
+    if (i < n && (text.at(i) == u'+' || text.at(i) == u'-'))
+        ++i;
+    qsizetype mantissa = digits();
+    if (i < n && text.at(i) == u'.') {
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0)
+        return 0;
+    qsizetype end = i;
+    if (i < n && (text.at(i) == u'e' || text.at(i) == u'E')) {
+        ++i;
+        if (i < n && (text.at(i) == u'+' || text.at(i) == u'-'))
+            ++i;
+        if (digits() > 0)
+            end = i;
+    }
+    const QByteArray number = text.mid(start, end - start).toLatin1();
+    const double value = std::strtod(number.constData(), nullptr);
+    if (std::isinf(value) || std::fabs(value) > double(std::numeric_limits<float>::max()))
+        return value < 0 ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
+    return float(value);
+}
+} // namespace
 
 PayShakeViewController::PayShakeViewController(UIViewController* homeViewController)
     : m_homeViewController(homeViewController)
@@ -34,10 +81,10 @@ QString PayShakeViewController::shakeCheckMessage(bool hasAccount, const QString
         return u"付款账户为空"_s;
     if (amount.isEmpty())
         return u"请先输入付款金额"_s;
-    const float value = amount.toFloat();
+    const float value = singlePrecisionValue(amount);
     if (value == 0.0f)
         return u"付款金额不能为0"_s;
-    if (value > balance.toFloat())
+    if (value > singlePrecisionValue(balance))
         return u"付款金额大于账户余额"_s;
     return {};
 }
