@@ -51,6 +51,7 @@ private Q_SLOTS:
     void refusedAmountIsNeverSent();
     void positionWithoutAShakeSendsNothing();
     void shakeFindsThePayees();
+    void amountChangedDuringTheSearchIsNotSent();
     void emptyListStillOpensTheSelection();
     void failedPayeeQueryReturnsToNormal();
     void locationFailureShowsTheMessage();
@@ -375,6 +376,26 @@ void TestPayShake::shakeFindsThePayees()
     QTRY_COMPARE(shake->payShakeView()->status(), int(PayShakeView::Normal));
     QTRY_VERIFY(search->isGravityReceiver());
     QVERIFY(!shake->isShakeInSelfView());
+}
+
+void TestPayShake::amountChangedDuringTheSearchIsNotSent()
+{
+    PayShakeViewController* shake = entryWithAmount(u"12.50"_s);
+    QVERIFY(shake);
+    m_fx.reply(u"qryRcvAccountListForPayment"_s, "<receiveAccountList>" + kPayee + "</receiveAccountList>");
+    shake->handleSuccessGravity();
+    QCOMPARE(shake->payShakeView()->status(), int(PayShakeView::Searching));
+    // While the position is looked for, the payer types an amount the
+    // checks would refuse.
+    UITextField* field = shake->payShakeView()->moneyTextField();
+    field->clear();
+    AutomationWidgets::typeInto(field, u"99999"_s);
+    shake->payShakeView()->hideKeyboard();
+    QVERIFY(m_fx.waitForRequests(u"qryRcvAccountListForPayment"_s, 1));
+    QCOMPARE(ReceiveFixture::value(m_fx.bodies(u"qryRcvAccountListForPayment"_s).first(), u"tranAmt"_s), u"12.50"_s);
+    QVERIFY(waitForSelection(shake));
+    QCOMPARE(shake->paySearchViewController()->moneyString(), u"12.50"_s);
+    QCOMPARE(shake->paySearchViewController()->payerAccount(), u"6222020000000001"_s);
 }
 
 void TestPayShake::emptyListStillOpensTheSelection()

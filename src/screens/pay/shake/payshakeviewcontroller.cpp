@@ -213,6 +213,8 @@ void PayShakeViewController::handleSuccessGravity()
             shakeDcTrack(u"付款金额页"_s, PayCommon::trackValues());
         return;
     }
+    m_checkedAmount = m_pPayShakeView->moneyString();
+    m_checkedAccount = m_currentAccountString;
     m_pPayShakeView->refreshViewWithStatus(PayShakeView::Searching);
     GravityViewController::handleSuccessGravity();
 }
@@ -231,7 +233,7 @@ void PayShakeViewController::handleLocationSuccess(const Notification& notificat
     setGravityDelegate(nullptr);
     NetController::shareNetController().sendRequestWithID(
         PayeeQueryConnection, u"qryRcvAccountListForPayment"_s,
-        PayCommon::payeeQueryBody(*where, m_pPayShakeView->moneyString()), this, true);
+        PayCommon::payeeQueryBody(*where, m_checkedAmount), this, true);
 }
 
 void PayShakeViewController::handleLocationFail()
@@ -295,7 +297,7 @@ void PayShakeViewController::callBackWithConnectID(int connectID, const Node& da
 void PayShakeViewController::showPayees(const Node& data)
 {
     auto* search = new PaySearchViewController(this, ZQAccordConditionAccountData::payeesFromAnswer(data),
-                                               m_pPayShakeView->moneyString(), m_currentAccountString);
+                                               m_checkedAmount, m_checkedAccount);
     m_pPaySearchViewController = search;
     presentViewController(new UINavigationController(search), true);
     QTimer::singleShot(100, this, &PayShakeViewController::delayRefresh);

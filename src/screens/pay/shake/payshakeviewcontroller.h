@@ -74,6 +74,10 @@ private:
     ZQAccountDataList m_accountArray;
     int m_nCurrentAccountIndex = 0;
     QString m_currentAccountString;
+    // What the checks passed at the end of the shake: the search goes on
+    // with these even if the field or the account changes meanwhile.
+    QString m_checkedAmount;
+    QString m_checkedAccount;
     bool m_bShakeInSelfView = false;
     PayShakeView* m_pPayShakeView = nullptr;
     QPointer<PaySearchViewController> m_pPaySearchViewController;
